@@ -6,46 +6,34 @@
 #include <cstdio>
 #include <string>
 
+#include "shell_run.h"
 #include "zentrixd_launcher.h"
 
 namespace {
 
-struct Outcome {
+struct ZentrixdRun {
   int status = -1;
   std::string out;
   std::string err;
 };
 
-std::string slurp(const char *path) {
-  std::string text;
-  if (FILE *f = std::fopen(path, "r")) {
+// Runs zentrixd with the words (already quoted for the shell), its standard error through a file.
+ZentrixdRun zentrixd_run(const std::string &words) {
+  omra::test::Outcome run = omra::test::shell_run("'" ZENTRIXD_PATH "' " + words + " 2>zentrixd.err");
+  ZentrixdRun result{run.status, run.output, ""};
+  if (FILE *f = std::fopen("zentrixd.err", "r")) {
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) result.err.append(buffer, n);
     std::fclose(f);
   }
-  return text;
-}
-
-// Runs zentrixd with the words (already quoted for the shell), its standard error in a file.
-Outcome zentrixd_run(const std::string &words) {
-  std::string command = "'" ZENTRIXD_PATH "' " + words + " 2>zentrixd.err";
-  Outcome run;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = slurp("zentrixd.err");
-  return run;
+  return result;
 }
 
 }  // namespace
 
 TEST(ZentrixdCommand, HelpPrintsTheUsageAndTheScenarios) {
-  Outcome help = zentrixd_run("--help");
+  ZentrixdRun help = zentrixd_run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: zentrixd ", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("  reply-size=N "), std::string::npos) << help.out;
@@ -53,7 +41,7 @@ TEST(ZentrixdCommand, HelpPrintsTheUsageAndTheScenarios) {
 }
 
 TEST(ZentrixdCommand, AnUnknownScenarioExits2NamingTheKnownOnes) {
-  Outcome run = zentrixd_run("--scenario no-such-thing");
+  ZentrixdRun run = zentrixd_run("--scenario no-such-thing");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");  // it never listened
   EXPECT_EQ(run.err.rfind("zentrixd: unknown scenario: no-such-thing (known scenarios: refuse-login, ", 0), 0u)
