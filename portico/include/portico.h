@@ -44,3 +44,4 @@
 #include "portico/connect_info.h"
 #include "portico/connect.h"
 #include "portico/module.h"
+#include "portico/data_sources.h"

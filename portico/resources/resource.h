@@ -45,3 +45,4 @@
 #define IDS_UNIQUE_CONNECTION_NAME 35514
 
 // ---- Dialog templates and controls ----------------------------------------------------------------------
+#include "resources/dialog_ids.h"
