@@ -1,12 +1,11 @@
 // The templates of the Setup, Advanced Setup, Trouble Shooting, Variables, Set User Variable and login
 // dialogs. Rectangles are in dialog units; controls are listed in tab order.
-#include "resources/dialog_templates.h"
-
 #include <iterator>
 
-#include "resources/dialog_ids.h"
+#include "resources/resource.h"
+#include "resources/string_table.h"
 
-namespace portico_resources {
+namespace portico::resources {
 namespace {
 
 constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -140,8 +139,6 @@ const DialogControl kLoginPromptControls[] = {
     {IDC_LOGIN_HELP, ControlKind::PushButton, "&Help", kButton | TS_HIDDEN, 173, 41, 50, 14},
 };
 
-}  // namespace
-
 const DialogTemplate kDialogTemplates[] = {
     {IDD_LOGIN_PROMPT, nullptr, "Server Connect - ", 230, 60, kDialogStyle, kLoginPromptControls,
      std::size(kLoginPromptControls)},
@@ -156,6 +153,11 @@ const DialogTemplate kDialogTemplates[] = {
     {IDD_SETUP, nullptr, "Trelio Zentrix Setup", 267, 128, kDialogStyle, kSetupControls, std::size(kSetupControls)},
     {IDD_LOGIN, nullptr, "Server Connect - ", 271, 163, kDialogStyle, kLoginControls, std::size(kLoginControls)},
 };
-const size_t kDialogTemplateCount = std::size(kDialogTemplates);
+}  // namespace
 
-}  // namespace portico_resources
+const DialogTemplate *Dialogs(size_t *count) {
+  *count = std::size(kDialogTemplates);
+  return kDialogTemplates;
+}
+
+}  // namespace portico::resources
