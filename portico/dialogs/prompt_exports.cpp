@@ -13,6 +13,23 @@
 #include "portico/registry_store.h"
 #include "resources/resource.h"
 
+namespace {
+
+// Replaces info's variables by the record's environment entries, in order.
+void variables_from_record(const OmraConnection &record, CConnectInfo &info) {
+  info.DeleteAllVariables();
+  for (int i = 0; i < record.m_nEnvVarCount; ++i) {
+    char *name = nullptr, *description = nullptr, *value = nullptr;
+    if (!record.GetEnvVar(i, &name, &description, &value)) continue;
+    info.AddVariable(name, description, value);
+    OmraFreeText(name);
+    OmraFreeText(description);
+    OmraFreeText(value);
+  }
+}
+
+}  // namespace
+
 namespace portico_dialogs {
 
 int EditVariables(CConnectInfo &info, LPCTSTR help_file, BOOL save_choice, CWnd *owner, int *save_answer) {
@@ -36,15 +53,7 @@ int EditVariables(CConnectInfo &info, LPCTSTR help_file, BOOL save_choice, CWnd 
 
   CVariablesDlg dlg(&record, help_file, owner, save_choice);
   if (dlg.DoModal() != IDOK) return 0;
-  info.DeleteAllVariables();
-  for (int i = 0; i < record.m_nEnvVarCount; ++i) {
-    char *name = nullptr, *description = nullptr, *value = nullptr;
-    if (!record.GetEnvVar(i, &name, &description, &value)) continue;
-    info.AddVariable(name, description, value);
-    OmraFreeText(name);
-    OmraFreeText(description);
-    OmraFreeText(value);
-  }
+  variables_from_record(record, info);
   if (save_answer) *save_answer = dlg.m_nSaveAnswer;
   return 1;
 }
@@ -123,15 +132,7 @@ void CConnectInfo::ShowEnvironmentalVarDialog() {
     for (const PorticoVariable &v : Variables()) record.AddEnvVar(v.name, v.description, v.value);
     CVariablesDlg dlg(&record, "", nullptr, FALSE);
     if (dlg.DoModal() != IDOK) return;
-    DeleteAllVariables();
-    for (int i = 0; i < record.m_nEnvVarCount; ++i) {
-      char *name = nullptr, *description = nullptr, *value = nullptr;
-      if (!record.GetEnvVar(i, &name, &description, &value)) continue;
-      AddVariable(name, description, value);
-      OmraFreeText(name);
-      OmraFreeText(description);
-      OmraFreeText(value);
-    }
+    variables_from_record(record, *this);
   } catch (const std::bad_alloc &) {
   }
 }
