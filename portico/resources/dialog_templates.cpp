@@ -153,6 +153,7 @@ const DialogTemplate kDialogTemplates[] = {
     {IDD_SETUP, nullptr, "Trelio Zentrix Setup", 267, 128, kDialogStyle, kSetupControls, std::size(kSetupControls)},
     {IDD_LOGIN, nullptr, "Server Connect - ", 271, 163, kDialogStyle, kLoginControls, std::size(kLoginControls)},
 };
+<<<<<<< HEAD
 }  // namespace
 
 const DialogTemplate *Dialogs(size_t *count) {
@@ -161,3 +162,8 @@ const DialogTemplate *Dialogs(size_t *count) {
 }
 
 }  // namespace portico::resources
+=======
+const size_t kDialogTemplateCount = std::size(kDialogTemplates);
+
+}  // namespace portico_resources
+>>>>>>> main

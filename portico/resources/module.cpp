@@ -3,13 +3,15 @@
 // templates and strings are found whoever calls it, and message boxes carry the caption "Portico".
 #include "portico/module.h"
 
+#include "resources/dialog_templates.h"
 #include "resources/string_table.h"
 
 namespace {
 
 ModuleResources make_resources() {
   ModuleResources resources{};
-  resources.dialogs = portico::resources::Dialogs(&resources.dialog_count);
+  resources.dialogs = portico_resources::kDialogTemplates;
+  resources.dialog_count = portico_resources::kDialogTemplateCount;
   resources.strings = portico::resources::Strings(&resources.string_count);
   return resources;
 }

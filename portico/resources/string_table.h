@@ -1,5 +1,4 @@
-// Portico's resources as data: the string table and the dialog templates, gathered into the module's
-// resources by module.cpp.
+// Portico's string table, registered with Portico's module state by module.cpp.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,5 @@ namespace portico::resources {
 
 // The string table (string_table.cpp).
 const StringResource *Strings(size_t *count);
-// The dialog templates (dialog_templates.cpp); count 0 when there are none.
-const DialogTemplate *Dialogs(size_t *count);
 
 }  // namespace portico::resources

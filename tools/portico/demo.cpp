@@ -8,6 +8,7 @@
 #include "remote.h"
 #include "server.h"
 #include "trlipc.h"
+#include "zentrixd_launcher.h"
 
 namespace portico {
 namespace {
@@ -83,7 +84,7 @@ int run_demo(const std::vector<std::string> &args) {
 
   std::printf("Portico demo: a connection test against the simulated Zentrix server.\n\n");
   step(1, "Starting " + program + " with the demo account " + kUser + " (service " + kService + ") ...");
-  ZentrixdServer server;
+  zentrixd::Launcher server;
   Stopwatch start_time;
   if (!server.start(program,
                     {"--account", std::string(kService) + ":" + kUser + ":" + kPassword, "--reconnect",
@@ -171,7 +172,7 @@ int run_demo(const std::vector<std::string> &args) {
 
   step(7, "Stopping zentrixd ...");
   Stopwatch stop_server_time;
-  bool stopped = server.stop();
+  bool stopped = server.stop() == 0;
   outcome(stopped ? "stopped" : "it did not end cleanly", stop_server_time.elapsed_ms());
 
   std::printf("\n%s\n", ok && stopped ? "The connection test succeeded." : "The connection test failed.");
