@@ -47,8 +47,5 @@
 #include "portico/connect_info.h"
 #include "portico/connect.h"
 #include "portico/module.h"
-<<<<<<< HEAD
-#include "portico/dialogs.h"
-=======
 #include "portico/data_sources.h"
->>>>>>> main
+#include "portico/dialogs.h"

@@ -1,11 +1,12 @@
 // The templates of the Setup, Advanced Setup, Trouble Shooting, Variables, Set User Variable and login
 // dialogs. Rectangles are in dialog units; controls are listed in tab order.
+#include "resources/dialog_templates.h"
+
 #include <iterator>
 
 #include "resources/resource.h"
-#include "resources/string_table.h"
 
-namespace portico::resources {
+namespace portico_resources {
 namespace {
 
 constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -139,6 +140,8 @@ const DialogControl kLoginPromptControls[] = {
     {IDC_LOGIN_HELP, ControlKind::PushButton, "&Help", kButton | TS_HIDDEN, 173, 41, 50, 14},
 };
 
+}  // namespace
+
 const DialogTemplate kDialogTemplates[] = {
     {IDD_LOGIN_PROMPT, nullptr, "Server Connect - ", 230, 60, kDialogStyle, kLoginPromptControls,
      std::size(kLoginPromptControls)},
@@ -153,17 +156,6 @@ const DialogTemplate kDialogTemplates[] = {
     {IDD_SETUP, nullptr, "Trelio Zentrix Setup", 267, 128, kDialogStyle, kSetupControls, std::size(kSetupControls)},
     {IDD_LOGIN, nullptr, "Server Connect - ", 271, 163, kDialogStyle, kLoginControls, std::size(kLoginControls)},
 };
-<<<<<<< HEAD
-}  // namespace
-
-const DialogTemplate *Dialogs(size_t *count) {
-  *count = std::size(kDialogTemplates);
-  return kDialogTemplates;
-}
-
-}  // namespace portico::resources
-=======
 const size_t kDialogTemplateCount = std::size(kDialogTemplates);
 
 }  // namespace portico_resources
->>>>>>> main

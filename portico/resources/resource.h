@@ -45,7 +45,6 @@
 #define IDS_UNIQUE_CONNECTION_NAME 35514
 
 // ---- Dialog templates and controls ----------------------------------------------------------------------
-<<<<<<< HEAD
 // Dialogs; a dialog's number is also its help context number.
 #define IDD_LOGIN_PROMPT 134           // CLoginPromptDlg, "Server Connect - "
 #define IDD_VARIABLES 501              // CVariablesDlg, "Trelio Zentrix Variables"
@@ -115,6 +114,3 @@
 #define IDC_LOGIN_COMMAND_FILE 1033
 #define IDC_LOGIN_PORT 1034
 #define IDC_LOGIN_SERVICE 1035
-=======
-#include "resources/dialog_ids.h"
->>>>>>> main
