@@ -2,6 +2,7 @@
 // setup library when the installer calls it without a window.
 #include "odbc/data_source_setup.h"
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <cstdlib>
@@ -18,6 +19,8 @@
 
 namespace portico::detail {
 namespace {
+
+const char kDefaultDriver[] = "TRLODBC (English) Driver 32";
 
 struct Attribute {
   std::string key, value;
@@ -103,7 +106,7 @@ int ConfigureDataSourceFromAttributes(unsigned short request, const char *driver
     *error = "The data-source name is too long: a connection name has at most 127 characters.";
     return 0;
   }
-  CString driver = driver_description && *driver_description ? driver_description : "TRLODBC (English) Driver 32";
+  CString driver = driver_description && *driver_description ? driver_description : kDefaultDriver;
 
   switch (request) {
     case kRequestRemoveDsn:
@@ -163,5 +166,26 @@ int ConfigureDataSourceFromAttributes(unsigned short request, const char *driver
   }
   return 1;
 }
+
+namespace {
+
+CString library_directory() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void *>(&library_directory), &info) || !info.dli_fname) return "";
+  CString path = info.dli_fname;
+  int slash = path.ReverseFind('/');
+  return slash >= 0 ? path.Left(slash + 1) : CString("");
+}
+
+}  // namespace
+
+CString PorticoSetupLibraryPath() { return library_directory() + "libporticosetup.so"; }
+CString PorticoDriverPath() { return library_directory() + "libtrlodbc.so"; }
+
+int InstallPorticoDriver(CString *error) {
+  return InstallerInstallDriver(kDefaultDriver, PorticoDriverPath(), PorticoSetupLibraryPath(), error);
+}
+
+int RemovePorticoDriver(CString *error) { return InstallerRemoveDriver(kDefaultDriver, error); }
 
 }  // namespace portico::detail

@@ -30,3 +30,17 @@ PORTICO_API int ConfigureDataSourceFromAttributes(unsigned short request, const 
                                                   const char *attributes, CString *error);
 
 }  // namespace portico::detail
+
+namespace portico::detail {
+
+// The files the driver registration names: the setup library (libporticosetup.so) and the driver
+// (libtrlodbc.so), both in the folder libportico.so was loaded from.
+PORTICO_API CString PorticoSetupLibraryPath();
+PORTICO_API CString PorticoDriverPath();
+
+// Registers "TRLODBC (English) Driver 32" in the odbcinst.ini unixODBC uses, with Setup= the setup
+// library, through the installer's own calls; RemovePorticoDriver takes it away. 1 or 0 with *error.
+PORTICO_API int InstallPorticoDriver(CString *error);
+PORTICO_API int RemovePorticoDriver(CString *error);
+
+}  // namespace portico::detail
