@@ -154,6 +154,7 @@ TEST(PorticoExportFormat, ConnectionsRoundTrip) {
   sales.service = "ntrxsrv";
   sales.path = "/data";
   sales.protocol = "SOCKETS";
+  sales.server_type = "DOVEV";
   sales.scrambled_password = std::string(50, 'x');
   sales.levels[0] = 3;
   sales.levels[4] = 1;
@@ -172,6 +173,7 @@ TEST(PorticoExportFormat, ConnectionsRoundTrip) {
   EXPECT_TRUE(s.system);
   EXPECT_EQ(s.server + s.user + s.port + s.service + s.path + s.protocol, "db1ann#23341ntrxsrv/dataSOCKETS");
   EXPECT_EQ(s.scrambled_password, std::string(50, 'x'));
+  EXPECT_EQ(s.server_type, "DOVEV");
   EXPECT_EQ(s.levels[0], 3);
   EXPECT_EQ(s.levels[4], 1);
   ASSERT_EQ(s.variables.size(), 2u);

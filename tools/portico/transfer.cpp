@@ -27,6 +27,7 @@ const TextMember kTextMembers[] = {
     {"server", &ConnectionDoc::server},   {"user", &ConnectionDoc::user},
     {"port number", &ConnectionDoc::port}, {"service", &ConnectionDoc::service},
     {"path", &ConnectionDoc::path},       {"protocol", &ConnectionDoc::protocol},
+    {"servertype", &ConnectionDoc::server_type},
 };
 
 std::string lower(std::string s) {
@@ -44,7 +45,7 @@ bool valid_key_name(const std::string &text) {
   return true;
 }
 
-json::Value connection_to_json(const ConnectionDoc &doc, bool with_password) {
+json::Value connection_to_json(const ConnectionDoc &doc, bool with_password, bool with_variables) {
   json::Value object = json::Value::object();
   object.set("name", json::Value::text(doc.name));
   object.set("hive", json::Value::text(hive_name(doc.system)));
@@ -55,6 +56,7 @@ json::Value connection_to_json(const ConnectionDoc &doc, bool with_password) {
     object.set("password set", json::Value::boolean(!doc.scrambled_password.empty()));
   }
   for (int i = 0; i < 5; ++i) object.set(kLevelNames[i], json::Value::number(doc.levels[i]));
+  if (!with_variables) return object;
   json::Value variables = json::Value::array();
   for (const VariableDoc &variable : doc.variables) {
     json::Value v = json::Value::object();

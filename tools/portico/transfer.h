@@ -9,7 +9,7 @@
 //       {
 //         "name": "Sales", "hive": "user",            (or "system")
 //         "server": "db1", "user": "ann", "port number": "#23341", "service": "ntrxsrv",
-//         "path": "", "protocol": "SOCKETS",
+//         "path": "", "protocol": "SOCKETS", "servertype": "",
 //         "password": "<the 50-character scrambled form, or empty>",
 //         "debug_lvl": 0, "sel_test_lvl": 0, "dsp_debug_lvl": 0,
 //         "ipc_client_debug_lvl": 0, "ipc_server_debug_lvl": 0,
@@ -36,6 +36,7 @@ struct ConnectionDoc {
   std::string name;
   bool system = false;  // HKEY_LOCAL_MACHINE; else HKEY_CURRENT_USER
   std::string server, user, port, service, path, protocol;
+  std::string server_type;  // "DOVEV" for a scheduler server, else empty
   std::string scrambled_password;  // empty when the connection has no password
   int levels[5] = {0, 0, 0, 0, 0};  // in the order of kLevelNames
   std::vector<VariableDoc> variables;
@@ -48,8 +49,8 @@ extern const char *const kLevelNames[5];
 inline const char *hive_name(bool system) { return system ? "system" : "user"; }
 
 // One connection as a JSON object. with_password: the scrambled password (export); otherwise only
-// "password set" (listing).
-json::Value connection_to_json(const ConnectionDoc &doc, bool with_password);
+// "password set" (listing). with_variables: the "variables" list.
+json::Value connection_to_json(const ConnectionDoc &doc, bool with_password, bool with_variables = true);
 
 // The whole export file.
 json::Value export_document(const std::vector<ConnectionDoc> &connections);
