@@ -25,7 +25,9 @@ endfunction()
 # imported target <target>::<target>, and a pkg-config file <target>.pc.
 function(omra_install_library target)
   cmake_parse_arguments(ARG "" "DESCRIPTION" "PC_REQUIRES;DEPENDS" ${ARGN})
-  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  # A library finds the project's other libraries beside itself.
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                        INSTALL_RPATH "$ORIGIN")
   install(TARGETS ${target} EXPORT ${target}Targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

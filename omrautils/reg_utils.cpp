@@ -273,6 +273,9 @@ bool COmraRegUtils::GetRegistryStringData(HKEY hkey, CString sub, CString name, 
   if (!data) return false;
   data->Empty();
   name = value_name(name);
+  // A name that does not fit the name buffer is never matched, as in the value walks, which pass such
+  // names over.
+  if (static_cast<DWORD>(name.GetLength()) >= kBufferSize) return false;
   OpenKey key(hkey, sub, KEY_READ);
   if (!key.ok()) return false;
   // The registry matches value names without regard to case, as the lookup must.

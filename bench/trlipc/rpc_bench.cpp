@@ -7,11 +7,8 @@
 // microseconds, so that a stall (such as a 40 ms delayed acknowledgment) shows up.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +23,7 @@
 
 #include "groups/groups.h"
 #include "trlipc.h"
-
-extern char **environ;
+#include "zentrixd_launcher.h"
 
 namespace {
 
@@ -50,31 +46,15 @@ void report(benchmark::State &state, std::vector<double> &us) {
 
 // zentrixd started once for the whole run.
 struct Server {
-  pid_t pid = -1;
+  zentrixd::Launcher launcher;
   std::string service;
   Server() {
-    std::vector<std::string> words = {ZENTRIXD_PATH, "--port", "0"};
-    std::vector<char *> argv;
-    for (auto &w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char line[128] = {};
-    FILE *f = fdopen(out[0], "r");
-    if (!f || !std::fgets(line, sizeof line, f)) std::abort();
-    std::fclose(f);
-    service = std::string("#") + (std::strrchr(line, ':') + 1);
-    while (!service.empty() && (service.back() == '\n')) service.pop_back();
-  }
-  ~Server() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    std::string error;
+    if (!launcher.start(ZENTRIXD_PATH, {}, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    service = launcher.service();
   }
 };
 

@@ -103,7 +103,14 @@ LONG read_list(IniFile file, const char *section, std::vector<std::string> *name
 bool odbc_ini_available() { return installer().library != nullptr; }
 
 LONG ini_sections(IniFile file, std::vector<std::string> *sections) {
-  return read_list(file, nullptr, sections);
+  LONG status = read_list(file, nullptr, sections);
+  if (status != ERROR_SUCCESS || file == IniFile::kDrivers) return status;
+  // The list of data sources is left out by unixODBC; it is listed here when it holds entries.
+  std::vector<std::string> entries;
+  if (read_list(file, kDataSourceList, &entries) == ERROR_SUCCESS && !entries.empty()) {
+    sections->push_back(kDataSourceList);
+  }
+  return ERROR_SUCCESS;
 }
 
 LONG ini_entries(IniFile file, const std::string &section, std::vector<std::string> *entries) {

@@ -13,6 +13,9 @@ namespace omra::registry_detail {
 
 enum class IniFile { kUserDsn, kSystemDsn, kDrivers };
 
+// The section of odbc.ini that lists the data sources, which unixODBC's section lists leave out.
+inline constexpr char kDataSourceList[] = "ODBC Data Sources";
+
 // Whether unixODBC's installer library is there (loaded on the first call).
 bool odbc_ini_available();
 

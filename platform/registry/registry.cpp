@@ -163,6 +163,12 @@ LONG merged_subkeys(const Key &key, std::vector<std::string> *names) {
 }
 
 LONG find_section(IniFile file, const std::string &name, std::string *found) {
+  // unixODBC leaves the list of data sources out of its section lists, even when it holds entries;
+  // it can always be opened, as on Windows, where ODBC.INI always has it.
+  if (file != IniFile::kDrivers && same_name(name, kDataSourceList)) {
+    *found = kDataSourceList;
+    return ERROR_SUCCESS;
+  }
   std::vector<std::string> sections;
   LONG status = ini_sections(file, &sections);
   if (status != ERROR_SUCCESS) return status;

@@ -134,6 +134,34 @@ TEST(COmraRegUtils, TheOneThousandAndTwentyFourByteBuffers) {
   EXPECT_TRUE(COmraRegUtils::DeleteRegistryKeyData("HKEY_CURRENT_USER\\SOFTWARE\\Sizes", "AFTER"));
 }
 
+// Value names of 1,024 characters or more do not fit the name buffer: reading, listing and deleting
+// all pass them over alike, while a 1,023-character name is read as any other.
+TEST(COmraRegUtils, ValueNamesLongerThanTheNameBufferAreNeverMatched) {
+  struct Case {
+    size_t length;
+    bool seen;
+  };
+  for (const Case &c : {Case{1023, true}, Case{1024, false}, Case{1500, false}}) {
+    SCOPED_TRACE(c.length);
+    std::string name(c.length, 'n');
+    put_raw("SOFTWARE\\Names", name.c_str(), REG_SZ, "text", 5);
+    CString read = "stale";
+    EXPECT_EQ(COmraRegUtils::GetRegistryStringData(HKEY_CURRENT_USER, "SOFTWARE\\Names", name.c_str(), &read), c.seen);
+    EXPECT_STREQ(read, c.seen ? "text" : "");
+    CStringList names;
+    ASSERT_TRUE(COmraRegUtils::EnumerateEntries(HKEY_CURRENT_USER, "SOFTWARE\\Names", names));
+    EXPECT_EQ(items(names), c.seen ? std::vector<std::string>{name} : std::vector<std::string>{});
+    EXPECT_EQ(COmraRegUtils::DeleteRegistryKeyData(HKEY_CURRENT_USER, "SOFTWARE\\Names", name.c_str()), c.seen);
+    // The value itself is still there when it was passed over.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Names", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, nullptr, nullptr, nullptr),
+              c.seen ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+    RegDeleteValue(key, name.c_str());
+    RegCloseKey(key);
+  }
+}
+
 TEST(COmraRegUtils, DeletingKeysValuesAndSubkeys) {
   CString data = "v";
   for (const char *path : {"HKEY_CURRENT_USER\\SOFTWARE\\Del\\A\\A1", "HKEY_CURRENT_USER\\SOFTWARE\\Del\\A\\A2\\Deep",

@@ -1,33 +1,22 @@
 // The portico command, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 
+#include "shell_run.h"
 #include "zentrixd_process.h"
 
+using omra::test::Outcome;
+using omra::test::shell_run;
 using omra::test::ZentrixdProcess;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-// Runs portico with the words (already quoted for the shell) and feeds it input on standard input.
+// Runs portico with the words (already quoted for the shell) and feeds it input on standard input;
+// the output is standard output and standard error together.
 Outcome portico(const std::string &words, const std::string &input = "") {
-  std::string command = "printf '%s' '" + input + "' | '" PORTICO_PATH "' " + words + " 2>&1";
-  Outcome run;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return shell_run("printf '%s' '" + input + "' | '" PORTICO_PATH "' " + words + " 2>&1");
 }
 
 int lines(const std::string &text) {

@@ -58,4 +58,62 @@ TEST(ZentrixdOptions, BadOptionsAreRefusedWithAReason) {
   EXPECT_EQ(plain.number(200), 200);
 }
 
+TEST(ZentrixdOptions, EveryScenarioOfTheTableParsesToItsKind) {
+  int count = 0;
+  const zentrixd::ScenarioInfo *table = zentrixd::scenarios(&count);
+  ASSERT_GT(count, 0);
+  for (int i = 0; i < count; ++i) {
+    const zentrixd::ScenarioInfo &info = table[i];
+    std::string value = info.name;
+    if (info.argument == zentrixd::ScenarioArgument::kNumber) value += "=42";
+    if (info.argument == zentrixd::ScenarioArgument::kText) value += "=#5001";
+    zentrixd::Config config;
+    std::string error;
+    ASSERT_TRUE(parse({"--scenario", value}, &config, &error)) << value << ": " << error;
+    EXPECT_EQ(config.scenario.kind, info.kind) << value;
+    EXPECT_EQ(config.scenario.name, info.name);
+    EXPECT_EQ(zentrixd::find_scenario(info.name), &info);
+    EXPECT_NE(zentrixd::usage().find(std::string("  ") + info.name), std::string::npos) << info.name;
+  }
+  zentrixd::Config config;
+  std::string error;
+  ASSERT_TRUE(parse({"--scenario", "request-first=201"}, &config, &error)) << error;
+  EXPECT_EQ(config.scenario.number(200), 201);
+  ASSERT_TRUE(parse({"--scenario", "reconnect-text="}, &config, &error)) << error;
+  EXPECT_TRUE(config.scenario.has_arg);
+  EXPECT_EQ(config.scenario.arg, "");
+}
+
+TEST(ZentrixdOptions, ScenarioMistakesAreRefusedWithAReason) {
+  struct Case {
+    const char *value;
+    const char *reason;
+  };
+  const Case cases[] = {
+      {"no-such-thing", "unknown scenario: no-such-thing (known scenarios: refuse-login, "},
+      {"Echo", "unknown scenario: Echo"},
+      {"", "unknown scenario: "},
+      {"echo=1", "the scenario echo takes no argument"},
+      {"delay=soon", "the scenario delay needs a number, not soon"},
+      {"refuse-login=12x", "the scenario refuse-login needs a number, not 12x"},
+      {"reply-size", "the scenario reply-size needs a number: reply-size=N"},
+      {"reconnect-text", "the scenario reconnect-text needs a text: reconnect-text=TEXT"},
+  };
+  for (const Case &c : cases) {
+    zentrixd::Config config;
+    std::string error;
+    EXPECT_FALSE(parse({"--scenario", c.value}, &config, &error)) << c.value;
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.value << ": " << error;
+    EXPECT_EQ(config.scenario.kind, zentrixd::ScenarioKind::kNone) << c.value;
+  }
+}
+
+TEST(ZentrixdOptions, HelpIsAFlag) {
+  zentrixd::Config config;
+  std::string error;
+  ASSERT_TRUE(parse({"--help", "--log"}, &config, &error)) << error;
+  EXPECT_TRUE(config.help);
+  EXPECT_TRUE(config.log);
+}
+
 }  // namespace

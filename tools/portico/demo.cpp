@@ -16,6 +16,7 @@
 #include "remote.h"
 #include "server.h"
 #include "store.h"
+#include "zentrixd_launcher.h"
 
 namespace portico {
 namespace {
@@ -107,7 +108,7 @@ int run_demo(const std::vector<std::string> &args) {
   std::printf("Portico demo: one connection stored, listed, tested and removed, against the simulated Zentrix "
               "server.\n\n");
   step(1, "Starting " + program + " with the demo account " + kUser + " (service " + kService + ") ...");
-  ZentrixdServer server;
+  zentrixd::Launcher server;
   Stopwatch start_time;
   if (!server.start(program,
                     {"--account", std::string(kService) + ":" + kUser + ":" + kPassword, "--reconnect",
@@ -182,7 +183,7 @@ int run_demo(const std::vector<std::string> &args) {
 
   step(6, "Stopping zentrixd ...");
   Stopwatch stop_time;
-  bool stopped = server.stop();
+  bool stopped = server.stop() == 0;
   outcome(stopped ? "stopped" : "it did not end cleanly", stop_time.elapsed_ms());
 
   std::printf("\n%s\n", ok && stopped ? "The demo succeeded." : "The demo failed.");

@@ -26,10 +26,10 @@ int32_t succeed(Session &, Call &) { return 0; }
 int32_t get_server_error(Session &session, Call &call) {
   const Config &config = session.config();
   call.set_out_i32(1, config.server_error_code);
-  if (config.scenario.name == "reply-size") {
+  if (config.scenario.kind == ScenarioKind::kReplySize) {
     int size = config.scenario.number(0) - 20;
     call.set_out_text(2, std::string(size > 0 ? static_cast<size_t>(size) : 0, 'x'));
-  } else if (config.scenario.name == "out-of-sequence") {
+  } else if (config.scenario.kind == ScenarioKind::kOutOfSequence) {
     call.set_out_text(2, std::string(3000, 'y'));  // four parts at 920 bytes
   } else {
     call.set_out_text(2, config.server_error_text);

@@ -52,15 +52,19 @@ int main(int argc, char **argv) {
   zentrixd::Config config;
   std::string error;
   if (!zentrixd::parse_options(argc, argv, &config, &error)) {
-    std::fprintf(stderr, "zentrixd: %s\n%s", error.c_str(), zentrixd::usage());
+    std::fprintf(stderr, "zentrixd: %s\n%s", error.c_str(), zentrixd::usage().c_str());
     return 2;
+  }
+  if (config.help) {
+    std::fputs(zentrixd::usage().c_str(), stdout);
+    return 0;
   }
   uint32_t address = 0;
   if (!trl::parse_dotted_address(config.address.c_str(), &address)) {
     std::fprintf(stderr, "zentrixd: the address must be a dotted IPv4 address: %s\n", config.address.c_str());
     return 2;
   }
-  zentrixd::set_echo_mode(config.scenario.name == "echo");
+  zentrixd::set_echo_mode(config.scenario.kind == zentrixd::ScenarioKind::kEcho);
   trl::rpi_register_group(trl::trlrpi_group());
   trl::rpi_register_group(trl::dbirpi_group());
   trl::socket_set_server_address(address);

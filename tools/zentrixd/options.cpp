@@ -8,12 +8,68 @@
 namespace zentrixd {
 namespace {
 
+constexpr ScenarioInfo kScenarios[] = {
+#define ZENTRIXD_SCENARIO_ROW(kind, name, argument, argument_name, help) \
+  {ScenarioKind::kind, name, ScenarioArgument::argument, argument_name, help},
+    ZENTRIXD_SCENARIOS(ZENTRIXD_SCENARIO_ROW)
+#undef ZENTRIXD_SCENARIO_ROW
+};
+constexpr int kScenarioCount = static_cast<int>(sizeof kScenarios / sizeof kScenarios[0]);
+
 bool to_int(const std::string &text, long low, long high, long *value) {
   if (text.empty()) return false;
   char *end = nullptr;
   long v = std::strtol(text.c_str(), &end, 10);
   if (*end != '\0' || v < low || v > high) return false;
   *value = v;
+  return true;
+}
+
+std::string known_scenarios() {
+  std::string names;
+  for (const ScenarioInfo &s : kScenarios) names += std::string(names.empty() ? "" : ", ") + s.name;
+  return names;
+}
+
+// NAME or NAME=ARG, checked against the table: the name must be known and the argument of the kind the
+// scenario takes.
+bool parse_scenario(const std::string &value, Scenario *scenario, std::string *error) {
+  size_t equals = value.find('=');
+  std::string name = value.substr(0, equals);
+  const ScenarioInfo *info = find_scenario(name);
+  if (!info) {
+    *error = "unknown scenario: " + name + " (known scenarios: " + known_scenarios() + ")";
+    return false;
+  }
+  bool has_arg = equals != std::string::npos;
+  std::string arg = has_arg ? value.substr(equals + 1) : "";
+  long number = 0;
+  switch (info->argument) {
+    case ScenarioArgument::kNoArgument:
+      if (has_arg) {
+        *error = "the scenario " + name + " takes no argument";
+        return false;
+      }
+      break;
+    case ScenarioArgument::kOptionalNumber:
+    case ScenarioArgument::kNumber:
+      if (!has_arg && info->argument == ScenarioArgument::kNumber) {
+        *error = "the scenario " + name + " needs a number: " + name + "=" + info->argument_name;
+        return false;
+      }
+      if (has_arg && !to_int(arg, -2147483647L, 2147483647L, &number)) {
+        *error = "the scenario " + name + " needs a number, not " + arg;
+        return false;
+      }
+      break;
+    case ScenarioArgument::kText:
+      if (!has_arg) {
+        *error = "the scenario " + name + " needs a text: " + name + "=" + info->argument_name;
+        return false;
+      }
+      break;
+  }
+  *scenario = Scenario{info->name, arg, has_arg, info->kind};
   return true;
 }
 
@@ -75,10 +131,7 @@ bool apply(const std::string &name, const std::string &value, Config *config, st
     }
     config->reconnect = value == "on";
   } else if (name == "scenario") {
-    size_t equals = value.find('=');
-    config->scenario.name = value.substr(0, equals);
-    config->scenario.has_arg = equals != std::string::npos;
-    config->scenario.arg = config->scenario.has_arg ? value.substr(equals + 1) : "";
+    return parse_scenario(value, &config->scenario, error);
   } else if (name == "server-error") {
     size_t colon = value.find(':');
     if (colon == std::string::npos || !to_int(value.substr(0, colon), -2147483647L, 2147483647L, &number)) {
@@ -113,14 +166,36 @@ int Scenario::number(int fallback) const {
   return has_arg && to_int(arg, -2147483647L, 2147483647L, &value) ? static_cast<int>(value) : fallback;
 }
 
-const char *usage() {
-  return "usage: zentrixd [--address A] [--port P] [--account service:user:password]... [--config FILE]\n"
+const ScenarioInfo *scenarios(int *count) {
+  *count = kScenarioCount;
+  return kScenarios;
+}
+
+const ScenarioInfo *find_scenario(const std::string &name) {
+  for (const ScenarioInfo &s : kScenarios) {
+    if (name == s.name) return &s;
+  }
+  return nullptr;
+}
+
+std::string usage() {
+  std::string text =
+      "usage: zentrixd [--address A] [--port P] [--account service:user:password]... [--config FILE]\n"
          "                [--refused-status N] [--reconnect on|off] [--scenario NAME[=ARG]]\n"
          "                [--server-error CODE:TEXT] [--server-version TEXT] [--server-level N] [--log]\n"
          "Port 0 (the default) picks a free port; the line \"zentrixd listening on ADDRESS:PORT\" on standard\n"
          "output tells which. SIGTERM stops the server.\n"
          "Started as \"zentrixd WPIPE r/w\" it serves one client over the inherited pipes, configured by the\n"
-         "file that $ZENTRIXD_CONFIG names.\n";
+         "file that $ZENTRIXD_CONFIG names.\n"
+      "Scenarios (one fault, in the first remote call unless it concerns the login):\n";
+  for (const ScenarioInfo &s : kScenarios) {
+    std::string form = s.name;
+    if (s.argument == ScenarioArgument::kOptionalNumber) form += std::string("[=") + s.argument_name + "]";
+    else if (s.argument != ScenarioArgument::kNoArgument) form += std::string("=") + s.argument_name;
+    if (form.size() < 24) form.resize(24, ' ');
+    text += "  " + form + " " + s.help + "\n";
+  }
+  return text;
 }
 
 bool parse_options(int argc, char **argv, Config *config, std::string *error) {
@@ -135,6 +210,10 @@ bool parse_options(int argc, char **argv, Config *config, std::string *error) {
     size_t equals = name.find('=');
     if (name == "log") {
       config->log = true;
+      continue;
+    }
+    if (name == "help") {
+      config->help = true;
       continue;
     }
     if (equals != std::string::npos) {

@@ -14,27 +14,58 @@ struct Account {
 };
 
 // One fault at a time, applied to the first remote call after the login (message 20 and up) unless the
-// scenario concerns the login itself. Names (ARG in brackets):
-//   refuse-login[=STATUS]   the login is answered with STATUS (default 1203) and a server message
-//   reconnect-text=TEXT     the login's reconnect text is TEXT as given (e.g. "5001")
-//   close-in-header         the reply's first 5 bytes are sent, then the connection is closed
-//   close-in-body           the header and 3 body bytes are sent, then the connection is closed
-//   stop-instead            a stop message is sent instead of the reply
-//   resend-first            a resend request is sent first; the reply follows the client's resend
-//   bad-header-then-resend  a header of length 5 (unreadable), then a resend request of our own
-//   out-of-sequence         a reply of four parts whose second part is left out
-//   garbage-headers         six headers of length 5 instead of the reply
-//   wrong-ack               the first part of a long request is answered with a reply, not an OK
-//   wrong-group             the reply carries another group number
-//   request-first[=N]       a request of message N (default 200) to the client before the reply
-//   reply-size=N            function 27 replies with a message of N bytes in total
-//   delay=MS                every reply waits MS milliseconds
-//   echo                    every function answers with status = its message number and echoes its in
-//                           arguments (see group_handlers.h)
+// scenario concerns the login itself. The table of scenarios: the name given to --scenario, its
+// argument (given as NAME=ARG), the argument's name in the help, and the help line.
+#define ZENTRIXD_SCENARIOS(X)                                                                                  \
+  X(kRefuseLogin, "refuse-login", kOptionalNumber, "STATUS",                                                   \
+    "the login is answered with STATUS (default 1203) and a server message")                                   \
+  X(kReconnectText, "reconnect-text", kText, "TEXT", "the login's reconnect text is TEXT as given (e.g. \"5001\")") \
+  X(kCloseInHeader, "close-in-header", kNoArgument, "", "the reply's first 5 bytes are sent, then the connection is closed") \
+  X(kCloseInBody, "close-in-body", kNoArgument, "", "the header and 3 body bytes are sent, then the connection is closed") \
+  X(kStopInstead, "stop-instead", kNoArgument, "", "a stop message is sent instead of the reply")                \
+  X(kResendFirst, "resend-first", kNoArgument, "", "a resend request is sent first; the reply follows the client's resend") \
+  X(kBadHeaderThenResend, "bad-header-then-resend", kNoArgument, "",                                           \
+    "a header of length 5 (unreadable), then a resend request of our own")                                     \
+  X(kOutOfSequence, "out-of-sequence", kNoArgument, "", "a reply of four parts whose second part is left out")  \
+  X(kGarbageHeaders, "garbage-headers", kNoArgument, "", "six headers of length 5 instead of the reply")         \
+  X(kWrongAck, "wrong-ack", kNoArgument, "", "the first part of a long request is answered with a reply, not an OK") \
+  X(kWrongGroup, "wrong-group", kNoArgument, "", "the reply carries another group number")                       \
+  X(kRequestFirst, "request-first", kOptionalNumber, "N",                                                      \
+    "a request of message N (default 200) to the client before the reply")                                     \
+  X(kReplySize, "reply-size", kNumber, "N", "function 27 replies with a message of N bytes in total")            \
+  X(kDelay, "delay", kOptionalNumber, "MS", "every reply waits MS milliseconds (default 100)")                  \
+  X(kEcho, "echo", kNoArgument, "",                                                                            \
+    "every function answers with status = its message number, echoing its in arguments")
+
+enum class ScenarioKind {
+  kNone,  // no scenario: every call is answered as it should be
+#define ZENTRIXD_SCENARIO_ENUM(kind, name, argument, argument_name, help) kind,
+  ZENTRIXD_SCENARIOS(ZENTRIXD_SCENARIO_ENUM)
+#undef ZENTRIXD_SCENARIO_ENUM
+};
+
+// What a scenario takes after "NAME=": nothing, a number that has a default, a number, or any text.
+enum class ScenarioArgument { kNoArgument, kOptionalNumber, kNumber, kText };
+
+struct ScenarioInfo {
+  ScenarioKind kind;
+  const char *name;
+  ScenarioArgument argument;
+  const char *argument_name;
+  const char *help;
+};
+
+// Every scenario, in the table's order.
+const ScenarioInfo *scenarios(int *count);
+
+// The scenario called name, or null.
+const ScenarioInfo *find_scenario(const std::string &name);
+
 struct Scenario {
-  std::string name;
+  std::string name;  // the table's name; empty for none
   std::string arg;
   bool has_arg = false;
+  ScenarioKind kind = ScenarioKind::kNone;
   int number(int fallback) const;
 };
 
@@ -46,6 +77,7 @@ struct Config {
   bool reconnect = false;         // name a per-session port in the login reply
   Scenario scenario;
   bool log = false;               // one line per packet on standard error
+  bool help = false;              // --help: print the usage and exit
   int32_t server_error_code = 0;  // what function 27 returns
   std::string server_error_text = "No server error.";
   std::string server_version = "5.3-AA    ";  // what function 23 of TRLRPI answers
@@ -53,10 +85,11 @@ struct Config {
 };
 
 // Parses the command line (and the files of --config, whose lines are options without the leading
-// "--", blank lines and lines starting with # ignored). false with *error set on a bad option.
+// "--", blank lines and lines starting with # ignored). false with *error set on a bad option; an unknown
+// scenario's error names the known ones.
 bool parse_options(int argc, char **argv, Config *config, std::string *error);
 
-// The usage text.
-const char *usage();
+// The usage text, with the list of scenarios.
+std::string usage();
 
 }  // namespace zentrixd

@@ -31,7 +31,7 @@ int serve_pipe_child(char *handles) {
       return 2;
     }
   }
-  set_echo_mode(config.scenario.name == "echo");
+  set_echo_mode(config.scenario.kind == ScenarioKind::kEcho);
   trl::rpi_register_group(trl::trlrpi_group());
   trl::rpi_register_group(trl::dbirpi_group());
   // A client that went away is an ordinary failed write, not a signal.

@@ -33,6 +33,25 @@ void sleep_ms(int ms) {
 
 std::string field(const char *bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
 
+// Into out: packet's header with the length field 5, which no packet can have.
+bool bad_header(const ipc_buffer *packet, ipc_buffer *out) {
+  int group = 0, message = 0, sequence = 0, number = 0;
+  return trl::packet_group(packet, &group) == 0 && trl::packet_message_number(packet, &message) == 0 &&
+         trl::packet_sequence_number(packet, &sequence) == 0 && trl::packet_number(packet, &number) == 0 &&
+         trl::packet_write_header(out, group, message, sequence, number, 5) == 0;
+}
+
+// Into out: a copy of packet with another group number.
+bool with_group(const ipc_buffer *packet, int group, ipc_buffer *out) {
+  int message = 0, sequence = 0, number = 0;
+  int32_t length = 0;
+  return packet->length >= trl::kPacketHeaderSize && trl::packet_message_number(packet, &message) == 0 &&
+         trl::packet_sequence_number(packet, &sequence) == 0 && trl::packet_number(packet, &number) == 0 &&
+         trl::packet_length(packet, &length) == 0 &&
+         trl::packet_write_header(out, group, message, sequence, number, length) == 0 &&
+         trl::buffer_append(out, packet->data + trl::kPacketHeaderSize, packet->length - trl::kPacketHeaderSize) == 0;
+}
+
 struct Owned {
   ipc_buffer *b;
   explicit Owned(int32_t capacity = 0) : b(trl::buffer_new(capacity)) {}
@@ -121,7 +140,7 @@ bool Session::receive_message(ipc_buffer *out) {
       parts[collected++] = packet.b;
       packet.b = nullptr;
       if (number > 0) {
-        if (config_.scenario.name == "wrong-ack" && !fault_done_) {
+        if (config_.scenario.kind == ScenarioKind::kWrongAck && !fault_done_) {
           // A part answered with something other than an OK message.
           fault_done_ = true;
           Owned other(15);
@@ -198,14 +217,14 @@ bool Session::answer_login(ipc_buffer *request) {
     message = "Login refused: no account for user " + user + " and service " + service + ".";
   }
   if (!known) status = config_.refused_status;
-  if (config_.scenario.name == "refuse-login") {
+  if (config_.scenario.kind == ScenarioKind::kRefuseLogin) {
     status = config_.scenario.number(1203);
     message = "Login refused by request.";
   }
 
   std::string reconnect;
   trl::tp_endpoint session_listener = -1;
-  if (config_.scenario.name == "reconnect-text") {
+  if (config_.scenario.kind == ScenarioKind::kReconnectText) {
     reconnect = config_.scenario.arg;
   } else if (status == 0 && config_.reconnect && ops_.tp_reserve_port && ops_.tp_listen && ops_.tp_accept) {
     for (int i = 0; i < kReservedPortTries && session_listener < 0; ++i) {
@@ -246,79 +265,72 @@ bool Session::answer_login(ipc_buffer *request) {
 
 bool Session::send_reply(ipc_buffer *reply, int message) {
   const Scenario &s = config_.scenario;
-  if (s.name == "delay") sleep_ms(s.number(100));
+  if (s.kind == ScenarioKind::kDelay) sleep_ms(s.number(100));
   if (fault_done_ || message < kFirstFunction) return send_message(reply);
   fault_done_ = true;
-  if (s.name == "close-in-header" || s.name == "close-in-body") {
-    int32_t n = s.name == "close-in-header" ? 5 : trl::kPacketHeaderSize + 3;
-    if (n > reply->length) n = reply->length;
-    ipc_buffer cut{reply->data, n, 0};
-    ops_.tp_send(endpoint_, &cut);
-    return false;
-  }
-  if (s.name == "stop-instead") {
-    send_control(kStop);
-    drain();
-    return false;
-  }
-  if (s.name == "resend-first") {
-    // The client answers with its last packet, the request, and then waits again for the reply.
-    Owned again;
-    if (!send_control(kResend) || !again.b || !receive_message(again.b)) return false;
-    return send_message(reply);
-  }
-  if (s.name == "bad-header-then-resend") {
-    unsigned char header[trl::kPacketHeaderSize];
-    std::memcpy(header, reply->data, sizeof header);
-    header[7] = header[8] = header[9] = 0;
-    header[10] = 5;
-    ipc_buffer bad{header, sizeof header, 0};
-    ops_.tp_send(endpoint_, &bad);
-    send_control(kResend);
-    drain();
-    return false;
-  }
-  if (s.name == "garbage-headers") {
-    // Six headers whose length describes no packet: the client asks for a resend five times.
-    unsigned char header[trl::kPacketHeaderSize];
-    std::memcpy(header, reply->data, sizeof header);
-    header[7] = header[8] = header[9] = 0;
-    header[10] = 5;
-    ipc_buffer bad{header, sizeof header, 0};
-    for (int i = 0; i < 6; ++i) ops_.tp_send(endpoint_, &bad);
-    drain();
-    return false;
-  }
-  if (s.name == "wrong-group") {
-    reply->data[0] = static_cast<unsigned char>(group_ == 2 ? 3 : 2);
-    send_packet(reply);
-    drain();
-    return false;
-  }
-  if (s.name == "out-of-sequence") {
-    ipc_buffer **parts = nullptr;
-    if (trl::packgen_split(reply, max_packet_length_, &parts) != 0) return false;
-    Owned ack;
-    bool ok = parts[0] && parts[1] && parts[2] && send_packet(parts[0]) && ack.b && receive_message(ack.b);
-    if (ok) send_packet(parts[2]);  // the part numbered one less is left out
-    trl::packgen_release_parts(parts);
-    drain();
-    return false;
-  }
-  if (s.name == "request-first") {
-    // A request the client does not know; it answers with status -1 and still waits for its reply.
-    Owned request(12);
-    unsigned char async_flag = 0;
-    if (!request.b ||
-        trl::packet_write_header(request.b, group_, s.number(200), counter_++, 0, trl::kRequestArgsOffset) != 0 ||
-        trl::buffer_append(request.b, &async_flag, 1) != 0 || !send_message(request.b)) {
+  switch (s.kind) {
+    case ScenarioKind::kCloseInHeader:
+    case ScenarioKind::kCloseInBody: {
+      int32_t n = s.kind == ScenarioKind::kCloseInHeader ? 5 : trl::kPacketHeaderSize + 3;
+      if (n > reply->length) n = reply->length;
+      ipc_buffer cut{reply->data, n, 0};
+      ops_.tp_send(endpoint_, &cut);
       return false;
     }
-    Owned answer;
-    if (!answer.b || !receive_message(answer.b)) return false;
-    return send_message(reply);
+    case ScenarioKind::kStopInstead:
+      send_control(kStop);
+      drain();
+      return false;
+    case ScenarioKind::kResendFirst: {
+      // The client answers with its last packet, the request, and then waits again for the reply.
+      Owned again;
+      if (!send_control(kResend) || !again.b || !receive_message(again.b)) return false;
+      return send_message(reply);
+    }
+    case ScenarioKind::kBadHeaderThenResend:
+    case ScenarioKind::kGarbageHeaders: {
+      // Headers whose length describes no packet: one followed by a resend request of our own, or six,
+      // for which the client asks for a resend five times and then gives up.
+      Owned bad(trl::kPacketHeaderSize);
+      if (!bad.b || !bad_header(reply, bad.b)) return false;
+      int count = s.kind == ScenarioKind::kGarbageHeaders ? 6 : 1;
+      for (int i = 0; i < count; ++i) ops_.tp_send(endpoint_, bad.b);
+      if (s.kind == ScenarioKind::kBadHeaderThenResend) send_control(kResend);
+      drain();
+      return false;
+    }
+    case ScenarioKind::kWrongGroup: {
+      Owned other(reply->length);
+      if (other.b && with_group(reply, group_ == 2 ? 3 : 2, other.b)) send_packet(other.b);
+      drain();
+      return false;
+    }
+    case ScenarioKind::kOutOfSequence: {
+      ipc_buffer **parts = nullptr;
+      if (trl::packgen_split(reply, max_packet_length_, &parts) != 0) return false;
+      Owned ack;
+      bool ok = parts[0] && parts[1] && parts[2] && send_packet(parts[0]) && ack.b && receive_message(ack.b);
+      if (ok) send_packet(parts[2]);  // the part numbered one less is left out
+      trl::packgen_release_parts(parts);
+      drain();
+      return false;
+    }
+    case ScenarioKind::kRequestFirst: {
+      // A request the client does not know; it answers with status -1 and still waits for its reply.
+      Owned request(12);
+      unsigned char async_flag = 0;
+      if (!request.b ||
+          trl::packet_write_header(request.b, group_, s.number(200), counter_++, 0, trl::kRequestArgsOffset) != 0 ||
+          trl::buffer_append(request.b, &async_flag, 1) != 0 || !send_message(request.b)) {
+        return false;
+      }
+      Owned answer;
+      if (!answer.b || !receive_message(answer.b)) return false;
+      return send_message(reply);
+    }
+    default:
+      return send_message(reply);
   }
-  return send_message(reply);
 }
 
 bool Session::serve(ipc_buffer *request) {

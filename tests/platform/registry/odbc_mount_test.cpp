@@ -147,3 +147,18 @@ TEST(OdbcMount, DriversAreTheOdbcinstFile) {
   std::string listed = run("odbcinst -q -d 2>&1");
   EXPECT_NE(listed.find("[Zentrix Driver]"), std::string::npos) << listed;
 }
+
+TEST(OdbcMount, TheListOfDataSourcesTakesEntriesThoughUnixOdbcHidesItsSection) {
+  // unixODBC leaves "ODBC Data Sources" out of its section lists; the key still opens, takes values
+  // and is listed once it holds some.
+  KeyHandle list;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources", list.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(list, "Sales", "Some Driver"), ERROR_SUCCESS);
+  EXPECT_EQ(query(list, "sales"), std::string("Some Driver", 12));
+  KeyHandle user;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kUserDsns, 0, KEY_READ, user.out()), ERROR_SUCCESS);
+  EXPECT_EQ(subkeys(user), std::vector<std::string>{"ODBC Data Sources"});
+  EXPECT_EQ(RegDeleteValue(list, "Sales"), ERROR_SUCCESS);
+  EXPECT_TRUE(subkeys(user).empty());
+  EXPECT_EQ(omra::test::read_file(system_file()).find("Data Sources"), std::string::npos);
+}

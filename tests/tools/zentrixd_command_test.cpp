@@ -1,0 +1,84 @@
+// zentrixd run as a program: its help, its refusal of an unknown scenario, and the launcher that starts
+// it for the portico command, the tests and the benchmarks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell_run.h"
+#include "zentrixd_launcher.h"
+
+namespace {
+
+struct ZentrixdRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zentrixd with the words (already quoted for the shell), its standard error through a file.
+ZentrixdRun zentrixd_run(const std::string &words) {
+  omra::test::Outcome run = omra::test::shell_run("'" ZENTRIXD_PATH "' " + words + " 2>zentrixd.err");
+  ZentrixdRun result{run.status, run.output, ""};
+  if (FILE *f = std::fopen("zentrixd.err", "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) result.err.append(buffer, n);
+    std::fclose(f);
+  }
+  return result;
+}
+
+}  // namespace
+
+TEST(ZentrixdCommand, HelpPrintsTheUsageAndTheScenarios) {
+  ZentrixdRun help = zentrixd_run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: zentrixd ", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("  reply-size=N "), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+TEST(ZentrixdCommand, AnUnknownScenarioExits2NamingTheKnownOnes) {
+  ZentrixdRun run = zentrixd_run("--scenario no-such-thing");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");  // it never listened
+  EXPECT_EQ(run.err.rfind("zentrixd: unknown scenario: no-such-thing (known scenarios: refuse-login, ", 0), 0u)
+      << run.err;
+  EXPECT_NE(run.err.find("echo)"), std::string::npos) << run.err;
+  EXPECT_EQ(zentrixd_run("--scenario delay=soon").status, 2);
+  EXPECT_EQ(zentrixd_run("--frobnicate 1").status, 2);
+}
+
+TEST(ZentrixdLauncher, StartsReadsThePortAndStops) {
+  zentrixd::Launcher server;
+  std::string error;
+  ASSERT_TRUE(server.start(ZENTRIXD_PATH, {"--log"}, &error, "launched.err")) << error;
+  EXPECT_GT(server.port(), 0);
+  EXPECT_EQ(server.service(), "#" + std::to_string(server.port()));
+  EXPECT_GT(server.pid(), 0);
+  EXPECT_EQ(server.stop(), 0);
+  EXPECT_EQ(server.stop(), -1);  // a second stop does nothing
+}
+
+TEST(ZentrixdLauncher, AServerThatDoesNotNameItsPortIsAFailedStart) {
+  struct Case {
+    const char *program;
+    std::vector<std::string> options;
+    const char *error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/zentrixd", {}, "cannot start /nonexistent/zentrixd: "},
+      {"true", {}, "true did not say which port it listens on"},
+      {ZENTRIXD_PATH, {"--scenario", "no-such-thing"}, " did not say which port it listens on"},
+  };
+  for (const Case &c : cases) {
+    zentrixd::Launcher server;
+    std::string error;
+    EXPECT_FALSE(server.start(c.program, c.options, &error)) << c.program;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(server.port(), 0);
+    EXPECT_EQ(server.stop(), -1);  // nothing left running
+  }
+}
