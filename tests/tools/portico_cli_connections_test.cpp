@@ -23,7 +23,7 @@ namespace {
 
 // Runs portico with the words (already quoted for the shell), input on standard input and env (shell
 // assignments) in front; the output holds standard output and, unless stdout_only, standard error.
-Outcome portico(const std::string &words, const std::string &input = "", const std::string &env = "",
+Outcome cli(const std::string &words, const std::string &input = "", const std::string &env = "",
                 bool stdout_only = false) {
   return omra::test::shell_run("printf '%s' '" + input + "' | " + env + " '" PORTICO_PATH "' " + words +
                                (stdout_only ? " 2>/dev/null" : " 2>&1"));
@@ -69,11 +69,11 @@ const std::string kSales =
 }  // namespace
 
 TEST(PorticoConnections, AddShowEditAndRemove) {
-  Outcome added = portico(kSales + " --password-stdin", "s3cret\n");
+  Outcome added = cli(kSales + " --password-stdin", "s3cret\n");
   ASSERT_EQ(added.status, 0) << added.output;
   EXPECT_NE(added.output.find("Added user connection 'Sales'"), std::string::npos) << added.output;
 
-  Outcome shown = portico("show sales");  // names compare without regard to case
+  Outcome shown = cli("show sales");  // names compare without regard to case
   ASSERT_EQ(shown.status, 0) << shown.output;
   for (const char *text : {"Sales (user)", "db1", "ann", "#24000", "SVC", "/dict", "SOCKETS", "Password:", "set",
                            "A=1", "B=two words"}) {
@@ -81,7 +81,7 @@ TEST(PorticoConnections, AddShowEditAndRemove) {
   }
   EXPECT_EQ(shown.output.find("s3cret"), std::string::npos) << "a password is never printed";
 
-  json::Value doc = json_of(portico("show Sales --json", "", "", true));
+  json::Value doc = json_of(cli("show Sales --json", "", "", true));
   EXPECT_EQ(member(doc, "server"), "db1");
   EXPECT_EQ(member(doc, "port number"), "#24000");
   EXPECT_EQ(member(doc, "hive"), "user");
@@ -91,9 +91,9 @@ TEST(PorticoConnections, AddShowEditAndRemove) {
   ASSERT_EQ(doc.find("variables")->items().size(), 2u);
 
   // What edit is given replaces what is stored; everything else stays.
-  Outcome edited = portico("edit Sales --server db2 --path '' --var A=9 --var C=3");
+  Outcome edited = cli("edit Sales --server db2 --path '' --var A=9 --var C=3");
   ASSERT_EQ(edited.status, 0) << edited.output;
-  doc = json_of(portico("show Sales --json", "", "", true));
+  doc = json_of(cli("show Sales --json", "", "", true));
   EXPECT_EQ(member(doc, "server"), "db2");
   EXPECT_EQ(member(doc, "user"), "ann");
   EXPECT_EQ(member(doc, "path"), "");
@@ -105,20 +105,20 @@ TEST(PorticoConnections, AddShowEditAndRemove) {
   EXPECT_EQ(member(variables[2], "name"), "C");
 
   // An empty password line removes the password.
-  ASSERT_EQ(portico("edit Sales --password-stdin", "\n").status, 0);
-  EXPECT_FALSE(json_of(portico("show Sales --json", "", "", true)).find("password set")->as_bool());
+  ASSERT_EQ(cli("edit Sales --password-stdin", "\n").status, 0);
+  EXPECT_FALSE(json_of(cli("show Sales --json", "", "", true)).find("password set")->as_bool());
 
-  Outcome removed = portico("remove Sales");
+  Outcome removed = cli("remove Sales");
   EXPECT_EQ(removed.status, 0) << removed.output;
-  Outcome gone = portico("show Sales");
+  Outcome gone = cli("show Sales");
   EXPECT_EQ(gone.status, 1);
   EXPECT_EQ(gone.output, "portico: no connection named 'Sales'\n");
-  EXPECT_EQ(portico("remove Sales").status, 1);
+  EXPECT_EQ(cli("remove Sales").status, 1);
 }
 
 TEST(PorticoConnections, AddTakesThePresetsOfANewConnection) {
-  ASSERT_EQ(portico("add Bare --server h").status, 0);
-  json::Value doc = json_of(portico("show Bare --json", "", "", true));
+  ASSERT_EQ(cli("add Bare --server h").status, 0);
+  json::Value doc = json_of(cli("show Bare --json", "", "", true));
   EXPECT_EQ(member(doc, "port number"), "#23341");
   EXPECT_EQ(member(doc, "service"), "ntrxsrv");
   EXPECT_EQ(member(doc, "protocol"), "SOCKETS");
@@ -126,7 +126,7 @@ TEST(PorticoConnections, AddTakesThePresetsOfANewConnection) {
 }
 
 TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
-  ASSERT_EQ(portico("add Sales --server db1").status, 0);
+  ASSERT_EQ(cli("add Sales --server db1").status, 0);
   struct Case {
     std::string words;
     std::string input;
@@ -151,35 +151,35 @@ TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
   };
   std::string before = omra::test::read_file(user_store());
   for (const Case &c : cases) {
-    Outcome run = portico(c.words, c.input);
+    Outcome run = cli(c.words, c.input);
     EXPECT_EQ(run.status, c.status) << c.words << ": " << run.output;
     EXPECT_EQ(lines(run.output), 1) << c.words << ": " << run.output;
     EXPECT_EQ(run.output.rfind("portico: ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.words << ": " << run.output;
   }
-  EXPECT_EQ(portico("export Other", "", "", true).status, 1);
+  EXPECT_EQ(cli("export Other", "", "", true).status, 1);
   EXPECT_EQ(omra::test::read_file(user_store()), before) << "a refused command writes nothing";
 }
 
 TEST(PorticoConnections, ListShowsSystemConnectionsFirstAndFiltersByStore) {
-  Outcome empty = portico("list");
+  Outcome empty = cli("list");
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.output, "No connections.\n");
-  ASSERT_EQ(portico("add Mine --server u1 --user ann").status, 0);
-  ASSERT_EQ(portico("add Shared --server s1 --system").status, 0);
-  ASSERT_EQ(portico("add Both --server u2").status, 0);
+  ASSERT_EQ(cli("add Mine --server u1 --user ann").status, 0);
+  ASSERT_EQ(cli("add Shared --server s1 --system").status, 0);
+  ASSERT_EQ(cli("add Both --server u2").status, 0);
 
-  Outcome all = portico("list");
+  Outcome all = cli("list");
   ASSERT_EQ(all.status, 0) << all.output;
   size_t shared = all.output.find("Shared"), mine = all.output.find("Mine");
   ASSERT_NE(shared, std::string::npos) << all.output;
   ASSERT_NE(mine, std::string::npos) << all.output;
   EXPECT_LT(shared, mine) << all.output;
 
-  json::Value users = json_of(portico("list --user --json", "", "", true));
+  json::Value users = json_of(cli("list --user --json", "", "", true));
   ASSERT_EQ(users.items().size(), 2u);
   for (const json::Value &c : users.items()) EXPECT_EQ(member(c, "hive"), "user");
-  json::Value systems = json_of(portico("list --system --json", "", "", true));
+  json::Value systems = json_of(cli("list --system --json", "", "", true));
   ASSERT_EQ(systems.items().size(), 1u);
   EXPECT_EQ(member(systems.items()[0], "name"), "Shared");
   EXPECT_EQ(member(systems.items()[0], "server"), "s1");
@@ -188,11 +188,11 @@ TEST(PorticoConnections, ListShowsSystemConnectionsFirstAndFiltersByStore) {
 TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
   put_default_variable("TZ", "time zone", "UTC");
   put_default_variable("LANG", "language", "en");
-  ASSERT_EQ(portico("add Sales --server db1 --var LANG=de").status, 0);
+  ASSERT_EQ(cli("add Sales --server db1 --var LANG=de").status, 0);
 
-  Outcome set = portico("vars Sales --set 'MODE=a=b' --description 'the mode'");
+  Outcome set = cli("vars Sales --set 'MODE=a=b' --description 'the mode'");
   ASSERT_EQ(set.status, 0) << set.output;
-  Outcome listed = portico("vars Sales");
+  Outcome listed = cli("vars Sales");
   ASSERT_EQ(listed.status, 0) << listed.output;
   // Defaults first, the connection's own value in place of a default's, then the connection's own.
   size_t tz = listed.output.find("TZ=UTC"), lang = listed.output.find("LANG=de"), mode = listed.output.find("MODE=a=b");
@@ -205,23 +205,23 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
   EXPECT_EQ(listed.output.find("LANG=en"), std::string::npos) << listed.output;
 
   // A --set without --description keeps the description; --unset removes the connection's own only.
-  ASSERT_EQ(portico("vars Sales --set MODE=c --unset LANG").status, 0);
-  json::Value doc = json_of(portico("show Sales --json", "", "", true));
+  ASSERT_EQ(cli("vars Sales --set MODE=c --unset LANG").status, 0);
+  json::Value doc = json_of(cli("show Sales --json", "", "", true));
   const auto &own = doc.find("variables")->items();
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(member(own[0], "value"), "c");
   EXPECT_EQ(member(own[0], "description"), "the mode");
-  EXPECT_NE(portico("vars Sales").output.find("LANG=en"), std::string::npos) << "the default shows again";
+  EXPECT_NE(cli("vars Sales").output.find("LANG=en"), std::string::npos) << "the default shows again";
 }
 
 TEST(PorticoConnections, TestLogsInThroughTheStoredConnection) {
   ZentrixdProcess server({"--account", "SVC:ann:pw1"});
   ASSERT_GT(server.port(), 0);
   std::string target = " --server 127.0.0.1 --port " + std::to_string(server.port()) + " --service SVC --user ann";
-  ASSERT_EQ(portico("add Good" + target + " --password-stdin", "pw1\n").status, 0);
-  ASSERT_EQ(portico("add Wrong" + target + " --password-stdin", "nope\n").status, 0);
+  ASSERT_EQ(cli("add Good" + target + " --password-stdin", "pw1\n").status, 0);
+  ASSERT_EQ(cli("add Wrong" + target + " --password-stdin", "nope\n").status, 0);
 
-  Outcome ok = portico("test Good");
+  Outcome ok = cli("test Good");
   EXPECT_EQ(ok.status, 0) << ok.output;
   EXPECT_NE(ok.output.find("The connection test succeeded"), std::string::npos) << ok.output;
   // The server names a session port; the runtime waits 3 seconds before it reconnects, and the wait
@@ -230,25 +230,25 @@ TEST(PorticoConnections, TestLogsInThroughTheStoredConnection) {
   EXPECT_NE(ok.output.find(": 1 s"), std::string::npos) << ok.output;
   EXPECT_NE(ok.output.find(": 2 s"), std::string::npos) << ok.output;
 
-  Outcome refused = portico("test Wrong");
+  Outcome refused = cli("test Wrong");
   EXPECT_EQ(refused.status, 1) << refused.output;
   EXPECT_NE(refused.output.find("The connection test failed"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("wrong password"), std::string::npos) << "the server's text: " << refused.output;
   EXPECT_EQ(refused.output.find("nope"), std::string::npos);
 
   server.stop();
-  Outcome absent = portico("test Good");
+  Outcome absent = cli("test Good");
   EXPECT_EQ(absent.status, 1) << absent.output;
   EXPECT_NE(absent.output.find("Socket endpoint cannot be created on server."), std::string::npos)
       << "the library's text: " << absent.output;
-  EXPECT_EQ(portico("test Nobody").status, 1);
+  EXPECT_EQ(cli("test Nobody").status, 1);
 }
 
 TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
   put_default_variable("TZ", "time zone", "UTC");
-  ASSERT_EQ(portico(kSales + " --password-stdin", "s3cret\n").status, 0);
-  ASSERT_EQ(portico("add Shared --server s1 --system --var X=1").status, 0);
-  ASSERT_EQ(portico("export --output all.json").status, 0);
+  ASSERT_EQ(cli(kSales + " --password-stdin", "s3cret\n").status, 0);
+  ASSERT_EQ(cli("add Shared --server s1 --system --var X=1").status, 0);
+  ASSERT_EQ(cli("export --output all.json").status, 0);
   std::string file = omra::test::read_file("all.json");
   EXPECT_EQ(file.find("s3cret"), std::string::npos) << "only the scrambled password is exported";
   EXPECT_EQ(file.find("TZ"), std::string::npos) << "defaults belong to the machine, not the connection";
@@ -258,58 +258,58 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
 
   std::string empty = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/other-user.db OMRA_MACHINE_REGISTRY=" +
                       omra::test::temp_dir() + "/other-machine.db";
-  Outcome imported = portico("import all.json", "", empty);
+  Outcome imported = cli("import all.json", "", empty);
   ASSERT_EQ(imported.status, 0) << imported.output;
   EXPECT_NE(imported.output.find("2 connections imported"), std::string::npos) << imported.output;
   for (const char *name : {"Sales", "Shared"}) {
-    std::string here = portico(std::string("show ") + name + " --json", "", "", true).output;
-    std::string there = portico(std::string("show ") + name + " --json", "", empty, true).output;
+    std::string here = cli(std::string("show ") + name + " --json", "", "", true).output;
+    std::string there = cli(std::string("show ") + name + " --json", "", empty, true).output;
     EXPECT_EQ(here, there) << name;
   }
   // The password came across: export of the copy carries a password that reads back the same.
-  EXPECT_NE(portico("export Sales", "", empty, true).output.find("\"password\": \""), std::string::npos);
+  EXPECT_NE(cli("export Sales", "", empty, true).output.find("\"password\": \""), std::string::npos);
 
   // A second import refuses to overwrite and changes nothing; --replace overwrites.
-  ASSERT_EQ(portico("edit Sales --server changed", "", empty).status, 0);
-  Outcome refused = portico("import all.json", "", empty);
+  ASSERT_EQ(cli("edit Sales --server changed", "", empty).status, 0);
+  Outcome refused = cli("import all.json", "", empty);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.output.find("exists"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("--replace"), std::string::npos) << refused.output;
-  EXPECT_EQ(member(json_of(portico("show Sales --json", "", empty, true)), "server"), "changed");
-  Outcome replaced = portico("import all.json --replace", "", empty);
+  EXPECT_EQ(member(json_of(cli("show Sales --json", "", empty, true)), "server"), "changed");
+  Outcome replaced = cli("import all.json --replace", "", empty);
   EXPECT_EQ(replaced.status, 0) << replaced.output;
-  EXPECT_EQ(member(json_of(portico("show Sales --json", "", empty, true)), "server"), "db1");
+  EXPECT_EQ(member(json_of(cli("show Sales --json", "", empty, true)), "server"), "db1");
 
   // --user brings a system connection into the user's store; a malformed file imports nothing.
   std::string third = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/third.db";
-  ASSERT_EQ(portico("export Shared --output shared.json").status, 0);
-  ASSERT_EQ(portico("import shared.json --user", "", third).status, 0);
-  EXPECT_EQ(member(json_of(portico("show Shared --json", "", third, true)), "hive"), "user");
+  ASSERT_EQ(cli("export Shared --output shared.json").status, 0);
+  ASSERT_EQ(cli("import shared.json --user", "", third).status, 0);
+  EXPECT_EQ(member(json_of(cli("show Shared --json", "", third, true)), "hive"), "user");
   std::ofstream("broken.json") << file.substr(0, file.size() / 2);
-  Outcome broken = portico("import broken.json", "", "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/fourth.db");
+  Outcome broken = cli("import broken.json", "", "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/fourth.db");
   EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.output.find("nothing imported"), std::string::npos) << broken.output;
   EXPECT_FALSE(omra::test::file_exists(omra::test::temp_dir() + "/fourth.db")) << "nothing was written";
 }
 
 TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
-  ASSERT_EQ(portico("add Kept --server k").status, 0);
+  ASSERT_EQ(cli("add Kept --server k").status, 0);
   // A corrupt user store: every command says so in one line and leaves the file as it was.
   std::string corrupt = omra::test::temp_dir() + "/corrupt.db";
   std::ofstream(corrupt) << std::string(8192, 'x');
   std::string env = "OMRA_USER_REGISTRY=" + corrupt;
   for (const char *words : {"list", "show Kept", "add New --server h", "remove Kept", "vars Kept --set A=1",
                             "export", "test Kept"}) {
-    Outcome run = portico(words, "", env);
+    Outcome run = cli(words, "", env);
     EXPECT_EQ(run.status, 1) << words << ": " << run.output;
     EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
     EXPECT_EQ(run.output.rfind("portico: ", 0), 0u) << words << ": " << run.output;
   }
   EXPECT_EQ(omra::test::read_file(corrupt), std::string(8192, 'x'));
-  EXPECT_EQ(portico("show Kept").status, 0) << "the good store is untouched";
+  EXPECT_EQ(cli("show Kept").status, 0) << "the good store is untouched";
 
   // A machine store this user may not write: adding a system connection is refused in one line.
-  ASSERT_EQ(portico("add Shared --server s --system").status, 0);
+  ASSERT_EQ(cli("add Shared --server s --system").status, 0);
   std::string before = omra::test::read_file(machine_store());
   ASSERT_EQ(chmod(machine_store().c_str(), 0644), 0);
   ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
@@ -318,13 +318,13 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
   if (geteuid() != 0) ASSERT_EQ(chmod(machine_store().c_str(), 0444), 0);
   for (const char *words : {"add Other --server h --system", "edit Shared --system --server x",
                             "remove Shared --system"}) {
-    Outcome run = portico(words, "", as_user);
+    Outcome run = cli(words, "", as_user);
     EXPECT_EQ(run.status, 1) << words << ": " << run.output;
     EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
     EXPECT_NE(run.output.find("system store"), std::string::npos) << words << ": " << run.output;
   }
   EXPECT_EQ(omra::test::read_file(machine_store()), before);
-  Outcome listed = portico("list --system", "", as_user);
+  Outcome listed = cli("list --system", "", as_user);
   EXPECT_EQ(listed.status, 0) << "reading is allowed: " << listed.output;
   EXPECT_NE(listed.output.find("Shared"), std::string::npos) << listed.output;
 }
