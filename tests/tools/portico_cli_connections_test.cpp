@@ -315,7 +315,9 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
   ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
   // root may write any file; the command then runs as an unprivileged user.
   std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-  if (geteuid() != 0) ASSERT_EQ(chmod(machine_store().c_str(), 0444), 0);
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(machine_store().c_str(), 0444), 0);
+  }
   for (const char *words : {"add Other --server h --system", "edit Shared --system --server x",
                             "remove Shared --system"}) {
     Outcome run = cli(words, "", as_user);
