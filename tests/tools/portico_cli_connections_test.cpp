@@ -194,13 +194,14 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
   ASSERT_EQ(set.status, 0) << set.output;
   Outcome listed = cli("vars Sales");
   ASSERT_EQ(listed.status, 0) << listed.output;
-  // Defaults first, the connection's own value in place of a default's, then the connection's own.
+  // Defaults first (in the store's order, by name), the connection's own value in place of a default's,
+  // then the connection's own.
   size_t tz = listed.output.find("TZ=UTC"), lang = listed.output.find("LANG=de"), mode = listed.output.find("MODE=a=b");
   ASSERT_NE(tz, std::string::npos) << listed.output;
   ASSERT_NE(lang, std::string::npos) << listed.output;
   ASSERT_NE(mode, std::string::npos) << listed.output;
-  EXPECT_LT(tz, lang);
-  EXPECT_LT(lang, mode);
+  EXPECT_LT(lang, tz);
+  EXPECT_LT(tz, mode);
   EXPECT_NE(listed.output.find("the mode"), std::string::npos) << listed.output;
   EXPECT_EQ(listed.output.find("LANG=en"), std::string::npos) << listed.output;
 
@@ -215,7 +216,7 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
 }
 
 TEST(PorticoConnections, TestLogsInThroughTheStoredConnection) {
-  ZentrixdProcess server({"--account", "SVC:ann:pw1"});
+  ZentrixdProcess server({"--account", "SVC:ann:pw1", "--reconnect", "on"});
   ASSERT_GT(server.port(), 0);
   std::string target = " --server 127.0.0.1 --port " + std::to_string(server.port()) + " --service SVC --user ann";
   ASSERT_EQ(cli("add Good" + target + " --password-stdin", "pw1\n").status, 0);
@@ -311,13 +312,15 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
   // A machine store this user may not write: adding a system connection is refused in one line.
   ASSERT_EQ(cli("add Shared --server s --system").status, 0);
   std::string before = omra::test::read_file(machine_store());
-  ASSERT_EQ(chmod(machine_store().c_str(), 0644), 0);
-  ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
-  // root may write any file; the command then runs as an unprivileged user.
-  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-  if (geteuid() != 0) {
-    ASSERT_EQ(chmod(machine_store().c_str(), 0444), 0);
+  // The store and its journal files readable by everyone, writable by their owner alone; root may
+  // write any file, so the commands then run as an unprivileged user.
+  bool root = geteuid() == 0;
+  for (const char *suffix : {"", "-wal", "-shm"}) {
+    std::string file = machine_store() + suffix;
+    if (omra::test::file_exists(file)) ASSERT_EQ(chmod(file.c_str(), root ? 0644 : 0444), 0) << file;
   }
+  ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
+  std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
   for (const char *words : {"add Other --server h --system", "edit Shared --system --server x",
                             "remove Shared --system"}) {
     Outcome run = cli(words, "", as_user);
