@@ -317,7 +317,9 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
   bool root = geteuid() == 0;
   for (const char *suffix : {"", "-wal", "-shm"}) {
     std::string file = machine_store() + suffix;
-    if (omra::test::file_exists(file)) ASSERT_EQ(chmod(file.c_str(), root ? 0644 : 0444), 0) << file;
+    if (omra::test::file_exists(file)) {
+      ASSERT_EQ(chmod(file.c_str(), root ? 0644 : 0444), 0) << file;
+    }
   }
   ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
   std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
