@@ -2,7 +2,7 @@
 // result buffers.
 #include <cstring>
 
-#include "portico.h"
+#include "portico/password.h"
 #include "scrambler.h"
 
 namespace {

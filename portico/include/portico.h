@@ -1,31 +1,47 @@
-// Portico: connection configurations for the Zentrix server, their registry store, the dialogs that
-// edit them, and the ODBC data-source entry points. Link with libportico (pkg-config portico, or CMake
-// find_package(portico) and portico::portico).
+// Portico: connection configurations for the Zentrix server, their registry store, the connection
+// test, the dialogs that edit them, and the ODBC data-source entry points. Link with libportico
+// (pkg-config portico, or CMake find_package(portico) and portico::portico).
 //
-// Conventions: results are 1 for success and 0 for failure, or a null pointer; nothing is thrown
-// across an export. Texts that an export returns in a buffer of the library stay valid until the next
-// call of the same export and are never freed by the caller.
+// Conventions that hold for every declaration of the headers below unless its own comment says
+// otherwise:
+//
+//  - Results are int 1 for success and 0 for failure, or a null pointer; nothing is thrown across an
+//    export. Functions that touch the registry store and are meant for programs that must tell a user
+//    why a write failed (WriteConnectionKey, RemoveConnectionKey, SaveUserVariablesResult, ...) return
+//    the registry's result code instead: ERROR_SUCCESS (0) or the reason; PorticoRegistryErrorText gives
+//    one line for it.
+//  - Ownership:
+//      * OmraConnection records are owned by whoever holds them. A record that Portico creates and hands
+//        out (OmraConnection::Duplicate, the records of the connection list) belongs to the caller, who
+//        destroys it with delete or OmraFreeConnection.
+//      * The connection list (OmraGetConnectionList) is a heap table of record pointers ended by the
+//        first null pointer; table and records belong to the caller, who releases both with
+//        OmraFreeConnectionList.
+//      * The three texts OmraConnection::GetEnvVar hands out belong to the caller, who frees each with
+//        OmraFreeText.
+//      * The variable list of Portico_TrlODBCOpenEnvVars belongs to the caller, who releases it with
+//        Portico_TrlODBCCloseEnvVars and in no other way.
+//      * Texts that an export returns in a buffer of the library (EncrptConnectPwd, DecrptConnectPwd,
+//        PorticoRegistryErrorText) stay valid until the next call of the same export and are never freed.
+//      * CConnectInfo, CRegistry and CString values are ordinary C++ objects of the caller.
+//      * Every text TRLIPC hands Portico (server messages, error texts) is released by Portico itself.
+//    Every release function takes null as a harmless no-op.
+//  - Texts may be null wherever a text is taken, and count as empty, unless said otherwise. A text copied
+//    into a fixed field (a record's environment slots, the connect request's fields) is cut to the field.
+//  - Hives are HKEY_LOCAL_MACHINE (system connections, visible to every user) and HKEY_CURRENT_USER
+//    (user connections); a connection carries its hive.
+//  - Passwords are stored and handed out of the connection list only in the 50-character scrambled form
+//    (OmraUtils' CEncrypt); inside CConnectInfo and the records a loader fills they are plain text.
+//  - Nothing is locked: use Portico from one thread at a time. Every export that shows a dialog or
+//    loads a string makes Portico's module state current for the call; message boxes carry the caption
+//    "Portico".
 #pragma once
 
-#if defined(_WIN32)
-#  if defined(PORTICO_BUILDING)
-#    define PORTICO_API __declspec(dllexport)
-#  else
-#    define PORTICO_API __declspec(dllimport)
-#  endif
-#else
-#  define PORTICO_API __attribute__((visibility("default")))
-#endif
-
-extern "C" {
-
-// Stored-password scrambling for programs that scramble or unscramble passwords themselves. The form
-// is the one CEncrypt (OmraUtils) writes and reads; a form from either is read by the other.
-// EncrptConnectPwd: the 50-character scrambled form of the password, in Portico's buffer; null for a
-// null password. An empty password is scrambled too (it reads back as empty). Only the first 24
-// characters of a password come back; one of 126 characters or more is scrambled as its first 125.
-PORTICO_API const char *EncrptConnectPwd(const char *password);
-// DecrptConnectPwd: the password read from a scrambled form, in Portico's buffer; null for a null form.
-PORTICO_API const char *DecrptConnectPwd(const char *scrambled);
-
-}  // extern "C"
+#include "portico/export.h"
+#include "portico/password.h"
+#include "portico/connection.h"
+#include "portico/registry_store.h"
+#include "portico/connect_info.h"
+#include "portico/connect.h"
+#include "portico/module.h"
+#include "portico/data_sources.h"

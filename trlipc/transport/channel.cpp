@@ -31,10 +31,11 @@ int g_reconnect_delay_ms = kDefaultReconnectDelayMs;
 // Fills a record for protocol and group. 0, or IPCERR_PROTOCOL for a protocol without a transport (the
 // other fields are set all the same).
 int init_record(ipc_channel *c, int protocol, int group) {
-  std::memset(c, 0, sizeof *c);
+  *c = ipc_channel{};
+  c->endpoint = tp_endpoint(0);
   c->connection_id = g_next_connection_id++;
   c->protocol = protocol;
-  c->ops = ipc_transport_for(protocol);
+  c->ops = transport_find(protocol);
   c->protocol_id = kProtocolId;
   c->group = static_cast<uint8_t>(group);
   c->max_packet_length = kInitialMaxPacketLength;
@@ -142,12 +143,6 @@ int ipc_find_channel(int instance, ipc_channel **channel) {
 
 int ipc_channel_instance(const ipc_channel *channel) {
   return channel >= g_table && channel < g_table + g_size ? static_cast<int>(channel - g_table) : -1;
-}
-
-const TransportOps *ipc_transport_for(int protocol) {
-  if (protocol == IPC_PROTOCOL_SOCKET) return &socket_transport();
-  if (protocol == IPC_PROTOCOL_PIPE) return &pipe_transport();
-  return nullptr;
 }
 
 void ipc_set_reconnect_delay_ms(int milliseconds) { g_reconnect_delay_ms = milliseconds; }

@@ -30,7 +30,7 @@ struct ipc_channel {
   int32_t connection_id;       // process-wide running number, shown in every event dump
   int32_t protocol;            // IPC_PROTOCOL_*
   int32_t protocol_id;         // always 5; shown in the connection dump
-  tp_endpoint endpoint;        // socket descriptor or pipe slot
+  tp_endpoint endpoint;        // socket descriptor or pipe slot, with the transport's state of the connection
   int32_t async_count;         // asynchronous-communications nesting
   int32_t pseudo_async;        // never set by this library
   uint8_t group;               // the RPI group; every packet carries it
@@ -38,7 +38,7 @@ struct ipc_channel {
   uint16_t max_packet_length;  // 32767 until the transport's connect sets its own (920 for sockets)
   int32_t message_counter;     // taken, then incremented, for every message built on the channel
   ipc_buffer *last_sent;       // what a resend request of the other side sends again; owned, may be null
-  const TransportOps *ops;     // null for an unknown protocol
+  const TransportOps *ops;     // from the transport registry; null for an unknown protocol
   ipc_dump_hook dump_hook;
 };
 
@@ -48,9 +48,6 @@ int ipc_find_channel(int instance, ipc_channel **channel);
 
 // The instance value of a record of the table, or -1.
 int ipc_channel_instance(const ipc_channel *channel);
-
-// The transport table of a protocol (socket 0, pipe 2), or null for any other.
-const TransportOps *ipc_transport_for(int protocol);
 
 // How long the reconnect sleeps before each attempt, in milliseconds (3000). Tests shorten it.
 void ipc_set_reconnect_delay_ms(int milliseconds);

@@ -138,6 +138,7 @@ int ipc_receive_message(ipc_channel *channel, int expected, ipc_buffer *buffer) 
     return ipc_report_error(IPCERR_PACK);
   }
   int retries = 0;
+  int resends_honoured = 0;
   bool collecting = false;
   int remaining = 0;
   int collected = 0;
@@ -169,6 +170,13 @@ int ipc_receive_message(ipc_channel *channel, int expected, ipc_buffer *buffer) 
         rc = IPCERR_DOUBLE_RESEND;
         break;
       }
+      // A peer that asks for the same packet again and again cannot be understood: after as many
+      // resends as this side would ask for itself, the receive ends as for undecodable packets.
+      if (resends_honoured == IPC_MAX_RETRIES) {
+        rc = IPCERR_RETRIES;
+        break;
+      }
+      ++resends_honoured;
       rc = ipc_send_message(channel, -1, nullptr, 1);
       if (rc != 0) break;
       continue;

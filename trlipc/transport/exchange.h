@@ -27,8 +27,9 @@ int ipc_send_message(ipc_channel *channel, int message_number, const ipc_buffer 
 // in buffer and no body is read: the message receive treats it as an unreadable packet.
 int ipc_receive_packet(ipc_channel *channel, ipc_buffer *buffer);
 
-// Receives one whole message into buffer: answers resend requests, asks for a resend of unreadable
-// packets (at most IPC_MAX_RETRIES times, then 706), acknowledges and joins sub-packets.
+// Receives one whole message into buffer: answers resend requests (at most IPC_MAX_RETRIES times, then
+// 706), asks for a resend of unreadable packets (at most IPC_MAX_RETRIES times, then 706), acknowledges
+// and joins sub-packets.
 // expected_message_number is used only for the dump.
 int ipc_receive_message(ipc_channel *channel, int expected_message_number, ipc_buffer *buffer);
 

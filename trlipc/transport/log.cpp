@@ -109,7 +109,7 @@ void connection_information(FILE *log, const ipc_channel *c) {
   std::fprintf(log, "                         Protocol : %s\n",
                c->protocol == IPC_PROTOCOL_SOCKET ? "Socket (tcp)" : "Unknown");
   std::fprintf(log, "                    Protocol's ID : %d\n", c->protocol_id);
-  std::fprintf(log, "         Other side's Protocol ID : %d\n", c->endpoint);
+  std::fprintf(log, "         Other side's Protocol ID : %d\n", c->endpoint.handle);
   std::fprintf(log, "                 RPI Group number : %d\n", c->group);
   std::fprintf(log, "    Maximum Network Packet Length : %d\n", c->max_packet_length);
 }

@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,26 +34,14 @@ ErrorStore g_socket_store(kSocketErrors);
 // Read-ahead. A packet is received as its 11-byte header and then its body, and the acknowledgments of
 // the stop-and-wait exchange are 12 bytes: reading each piece with its own receive call doubles the
 // system calls of every packet. A receive of less than kReadAhead bytes therefore asks the socket for
-// up to kReadAhead bytes and keeps the rest for the next receive on the same descriptor. Nothing
-// changes on the wire, and the socket events read as before ("Trying to get" / "Got" per piece).
+// up to kReadAhead bytes and keeps the rest for the next receive on the same connection. Nothing
+// changes on the wire, and the socket events read as before ("Trying to get" / "Got" per piece). The
+// bytes belong to the connection: its link holds them and its shutdown or close releases them.
 constexpr int kReadAhead = 4096;
-constexpr int kReadAheadSockets = 1024;  // descriptors above this are read directly
-struct ReadAhead {
-  unsigned char *data = nullptr;
-  int32_t start = 0;
-  int32_t length = 0;
-};
-ReadAhead g_read_ahead[kReadAheadSockets];
 
-ReadAhead *read_ahead(int socket) { return socket >= 0 && socket < kReadAheadSockets ? &g_read_ahead[socket] : nullptr; }
+// How long a receive waits for the next bytes, in milliseconds; 0 waits for ever.
+int g_receive_deadline_ms = -1;  // -1: not yet read from the environment
 
-// Forgets what was read ahead on a descriptor that is being released.
-void drop_read_ahead(int socket) {
-  if (ReadAhead *r = read_ahead(socket)) {
-    raw_release(r->data);
-    *r = ReadAhead{};
-  }
-}
 int g_listening_socket = -1;
 int g_next_reserved_port = kFirstReservedPort;
 int g_accepted_count = 0;
@@ -115,6 +104,13 @@ sockaddr_in make_address(uint32_t address, uint16_t port) {
 
 int new_socket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
+// How long keep-alive lets a silent connection idle before probing it, the gap between probes, and how
+// many unanswered probes end it: a host that vanished ends a wait after about two minutes instead of
+// the system's default of more than two hours.
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 10;
+constexpr int kKeepAliveProbes = 6;
+
 int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t *max_packet_length) {
   *endpoint = -1;
   int s = -1;
@@ -145,7 +141,7 @@ int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t 
   }
   if (code == 0) {
     socket_dump_event(SEV_CONNECTED, s, 0);
-    *endpoint = s;
+    *endpoint = socket_endpoint(s);
     return 0;
   }
   int result = socket_report(code);
@@ -166,7 +162,7 @@ int tp_shutdown(tp_endpoint endpoint) {
   // A connection the peer already reset is as shut down as it gets; only an endpoint that is no
   // connected socket at all is a failure, and its descriptor is then left alone.
   if (::shutdown(endpoint, SHUT_RDWR) != 0 && errno != ENOTCONN) return socket_report(SOCERR_SHUTDOWN);
-  drop_read_ahead(endpoint);
+  tp_link_release(endpoint.link);
   ::close(endpoint);
   return 0;
 }
@@ -191,10 +187,27 @@ int tp_send(tp_endpoint endpoint, const ipc_buffer *buffer) {
   return 0;
 }
 
+// Waits until the socket has bytes to read or the receive deadline has passed. 0, or -1 after the
+// report (its result in *result) when the deadline passed or the wait failed.
+int await_bytes(int endpoint, int *result) {
+  int deadline = socket_receive_deadline_ms();
+  if (deadline <= 0) return 0;
+  pollfd p{endpoint, POLLIN, 0};
+  for (;;) {
+    int n = ::poll(&p, 1, deadline);
+    if (n > 0) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ETIMEDOUT;  // the log's errno line says why the receive ended
+    *result = socket_report(SOCERR_RECEIVE);
+    return -1;
+  }
+}
+
 // One receive call of at most n bytes into p, with the would-block and signal rules. The count, or -1
 // after the report (its result in *result).
 ssize_t receive_some(int endpoint, unsigned char *p, int32_t n, int *result) {
   for (;;) {
+    if (await_bytes(endpoint, result) != 0) return -1;
     ssize_t got = ::recv(endpoint, p, static_cast<size_t>(n), 0);
     if (got > 0) return got;
     if (got == 0) {
@@ -220,7 +233,7 @@ int tp_receive(tp_endpoint endpoint, ipc_buffer *buffer) {
   int32_t left = buffer ? buffer->length : 0;
   if (left <= 0) return 0;
   unsigned char *p = buffer->data;
-  ReadAhead *ahead = read_ahead(endpoint);
+  auto *ahead = static_cast<SocketLink *>(endpoint.link);
   while (left > 0) {
     socket_dump_event(SEV_TRYING, endpoint, left);
     int result = 0;
@@ -252,7 +265,7 @@ int tp_receive(tp_endpoint endpoint, ipc_buffer *buffer) {
 int tp_sense(tp_endpoint endpoint, int32_t *data_waiting) {
   errno = 0;
   socket_dump_event(SEV_SENSE, endpoint, 0);
-  if (ReadAhead *ahead = read_ahead(endpoint); ahead && ahead->length > 0) {
+  if (auto *ahead = static_cast<SocketLink *>(endpoint.link); ahead && ahead->length > 0) {
     *data_waiting = 1;
     return 0;
   }
@@ -331,7 +344,7 @@ int tp_accept(tp_endpoint listening, tp_endpoint *endpoint) {
     return result;
   }
   socket_dump_event(SEV_CONNECTED, s, 0);
-  *endpoint = s;
+  *endpoint = s == kSuperServerEndpoint ? tp_endpoint(s) : socket_endpoint(s);
   if (g_accepted_count++ >= 100) {
     g_next_reserved_port = kFirstReservedPort;
     g_accepted_count = 0;
@@ -341,7 +354,7 @@ int tp_accept(tp_endpoint listening, tp_endpoint *endpoint) {
 
 int tp_close(tp_endpoint endpoint) {
   socket_dump_event(SEV_CLOSE, endpoint, 0);
-  drop_read_ahead(endpoint);
+  tp_link_release(endpoint.link);
   int rc = ::close(endpoint);
   if (rc != 0) return socket_report(rc);
   if (endpoint == g_listening_socket) g_listening_socket = -1;
@@ -384,6 +397,21 @@ const TransportOps kSocketOps = {
 
 const TransportOps &socket_transport() { return kSocketOps; }
 
+SocketLink::~SocketLink() { raw_release(data); }
+
+tp_endpoint socket_endpoint(int socket) { return tp_endpoint(socket, tp_link_new<SocketLink>()); }
+
+int socket_receive_deadline_ms() {
+  if (g_receive_deadline_ms < 0) {
+    const char *text = std::getenv(kReceiveDeadlineVariable);
+    long value = text ? std::strtol(text, nullptr, 10) : 0;
+    g_receive_deadline_ms = value > 0 && value <= INT_MAX ? static_cast<int>(value) : 0;
+  }
+  return g_receive_deadline_ms;
+}
+
+void socket_set_receive_deadline_ms(int milliseconds) { g_receive_deadline_ms = milliseconds > 0 ? milliseconds : 0; }
+
 int parse_dotted_address(const char *text, uint32_t *address) {
   *address = 0;
   if (!text) return 0;
@@ -416,6 +444,12 @@ int socket_tune(int socket, uint16_t *max_packet_length) {
       setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one) != 0 ||
       setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
     code = SOCERR_TUNE;
+  }
+  if (code == 0) {
+    // The timing of the probes is a refinement: a system that refuses it keeps its own.
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalSeconds, sizeof kKeepAliveIntervalSeconds);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
   }
   *max_packet_length = kSocketMaxPacketLength;
   return code;
@@ -456,7 +490,7 @@ int socket_local_port(int socket) {
 }
 
 void socket_reset() {
-  for (int i = 0; i < kReadAheadSockets; ++i) drop_read_ahead(i);
+  g_receive_deadline_ms = -1;
   g_socket_store.reset();
   g_listening_socket = -1;
   g_next_reserved_port = kFirstReservedPort;

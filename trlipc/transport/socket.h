@@ -15,11 +15,30 @@ namespace trl {
 
 inline constexpr uint16_t kSocketMaxPacketLength = 920;
 
+// The state of one socket connection: the bytes read ahead of what the message layer asked for.
+struct SocketLink : tp_link {
+  ~SocketLink() override;
+  unsigned char *data = nullptr;  // kReadAhead bytes once the first short receive needed them
+  int32_t start = 0;
+  int32_t length = 0;
+};
+
+// The endpoint of a connected socket, with its link (no link, and so no read-ahead, when memory ran out).
+tp_endpoint socket_endpoint(int socket);
+
+// The receive deadline: how long a socket receive waits for the next bytes before it fails with 608
+// (errno ETIMEDOUT), in milliseconds. Off (0, waiting for ever) unless the program opts in by setting
+// the environment variable below to a positive number of milliseconds before its first receive, or
+// through socket_set_receive_deadline_ms.
+inline constexpr char kReceiveDeadlineVariable[] = "TRLIPC_RECEIVE_DEADLINE_MS";
+int socket_receive_deadline_ms();
+void socket_set_receive_deadline_ms(int milliseconds);
+
 // Reads four dot-separated decimal numbers of 0 to 255 (after leading blanks, tabs, newlines and
 // carriage returns) as an address in network byte order: 1, or 0 with *address 0.
 int parse_dotted_address(const char *text, uint32_t *address);
 
-// Linger off, keep-alive on, and Nagle's algorithm off (each packet is one send and the exchange is
+// Linger off, keep-alive on (probing after a minute of silence), and Nagle's algorithm off (each packet is one send and the exchange is
 // stop-and-wait, so coalescing only delays). *max_packet_length becomes 920 whatever happens. 0, or
 // SOCERR_TUNE (616) when an option could not be set.
 int socket_tune(int socket, uint16_t *max_packet_length);
@@ -39,8 +58,9 @@ void socket_set_server_address(uint32_t address);
 // The local port (host order) of a bound socket, or -1.
 int socket_local_port(int socket);
 
-// The server-side state (listening socket, next reserved port 1100, accepted-connection count) and the
-// store back to their initial values; for tests.
+// The server-side state (listening socket, next reserved port 1100, accepted-connection count), the
+// receive deadline (read from the environment again) and the store back to their initial values; for
+// tests.
 void socket_reset();
 
 }  // namespace trl

@@ -12,12 +12,45 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <utility>
 
+#include "pack/memory.h"
 #include "trlipc.h"
 
 namespace trl {
 
-using tp_endpoint = int32_t;
+// What a transport keeps for one connection beyond its handle (the socket transport's read-ahead, the
+// fault wrapper's inner connection). The transport that made it releases it in tp_shutdown or tp_close.
+struct tp_link {
+  virtual ~tp_link() = default;
+};
+
+// A new link from the runtime's allocator (so that allocation-failure tests reach it), or null.
+template <typename Link, typename... Args>
+Link *tp_link_new(Args &&...args) {
+  void *block = raw_allocate(sizeof(Link));
+  return block ? new (block) Link(std::forward<Args>(args)...) : nullptr;
+}
+// Releases a link made by tp_link_new; null is a no-op.
+inline void tp_link_release(tp_link *link) {
+  if (!link) return;
+  link->~tp_link();
+  raw_release(link);
+}
+
+// One endpoint of a transport: its 32-bit handle (a socket descriptor, a pipe slot), which is what dumps
+// show, and the connection's own state (null for a transport that needs none, or for a bare handle).
+// It converts from and to its handle, so that transports and callers that know only handles read as
+// before.
+struct tp_endpoint {
+  int32_t handle = -1;
+  tp_link *link = nullptr;
+  constexpr tp_endpoint() = default;
+  constexpr tp_endpoint(int32_t h) : handle(h) {}  // NOLINT(google-explicit-constructor): a bare handle
+  constexpr tp_endpoint(int32_t h, tp_link *l) : handle(h), link(l) {}
+  constexpr operator int32_t() const { return handle; }  // NOLINT(google-explicit-constructor)
+};
 
 // The handler that a transport would call on asynchronous delivery. No transport of this library
 // delivers asynchronously; the slots exist so that the table keeps its shape.
@@ -61,5 +94,16 @@ struct TransportOps {
 
 // The socket transport (TCP over IPv4, POSIX sockets).
 const TransportOps &socket_transport();
+
+// The registry of transports: a channel's protocol number selects its operation table here. The socket
+// (0) and pipe (2) transports are always present; a program or a test may add its own (an in-memory pair,
+// a fault wrapper) under any other number but 3, which marks a free channel slot.
+
+// Adds or replaces the table of protocol (null removes it). 0, or -1 for protocol 3 or a negative one.
+int transport_register(int protocol, const TransportOps *ops);
+// The table of protocol, or null when none is registered.
+const TransportOps *transport_find(int protocol);
+// Back to the socket and pipe transports only; for tests.
+void transport_registry_reset();
 
 }  // namespace trl

@@ -4,7 +4,7 @@
 // (user or system odbc.ini), and so does its connection.
 #pragma once
 
-#include "portico.h"
+#include "portico/export.h"
 
 extern "C" {
 

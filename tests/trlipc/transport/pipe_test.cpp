@@ -50,7 +50,7 @@ int connect(const std::string &program, const char *host = "") {
   std::string copy = program;
   int result = ops.tp_connect(host, copy.data(), &endpoint, &max);
   EXPECT_EQ(max, 32767) << "a pipe channel keeps its packet length";
-  return result == 0 ? endpoint : result;
+  return result == 0 ? endpoint.handle : result;
 }
 
 class PipeTest : public testing::Test {

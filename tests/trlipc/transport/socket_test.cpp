@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -286,6 +287,47 @@ TEST_F(SocketTest, ServerSideListenAcceptReserveAndClose) {
   char unknown[] = "no-such-service-here";
   EXPECT_EQ(ops.tp_listen(unknown, &listening, &max_length), IPC_REPORTED);
   EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Every connected socket probes a silent peer with keep-alive, so that a host that vanished ends a wait.
+TEST_F(SocketTest, ConnectedSocketsProbeASilentPeer) {
+  Listener listener;
+  std::string service = listener.service();
+  trl::tp_endpoint endpoint = -1;
+  uint16_t max_length = 0;
+  ASSERT_EQ(ops.tp_connect("127.0.0.1", service.data(), &endpoint, &max_length), 0);
+  int on = 0, idle = 0;
+  socklen_t size = sizeof on;
+  ASSERT_EQ(getsockopt(endpoint, SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+  EXPECT_EQ(on, 1);
+  size = sizeof idle;
+  ASSERT_EQ(getsockopt(endpoint, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size), 0);
+  EXPECT_EQ(idle, 60);
+  EXPECT_EQ(ops.tp_shutdown(endpoint), 0);
+}
+
+// The receive deadline is off unless the program opts in through the environment (or the setter).
+TEST_F(SocketTest, ReceiveDeadlineIsOffUnlessChosen) {
+  struct Case {
+    const char *value;
+    int deadline;
+  } cases[] = {{nullptr, 0}, {"250", 250}, {"0", 0}, {"-5", 0}, {"soon", 0}};
+  for (const Case &c : cases) {
+    if (c.value) {
+      setenv(trl::kReceiveDeadlineVariable, c.value, 1);
+    } else {
+      unsetenv(trl::kReceiveDeadlineVariable);
+    }
+    trl::socket_reset();
+    EXPECT_EQ(trl::socket_receive_deadline_ms(), c.deadline) << (c.value ? c.value : "unset");
+  }
+  unsetenv(trl::kReceiveDeadlineVariable);
+  trl::socket_set_receive_deadline_ms(40);
+  EXPECT_EQ(trl::socket_receive_deadline_ms(), 40);
 }
 
 }  // namespace

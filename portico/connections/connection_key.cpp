@@ -1,0 +1,232 @@
+// A connection key of the store: the value names, the mapping of values to a record, the named reader,
+// the one writer of a whole key, and the one remover.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "omraplatform/dialog.h"
+#include "omrautils/encrypt.h"
+#include "portico/connect_info.h"
+#include "portico/connection.h"
+#include "portico/module.h"
+#include "portico/registry_store.h"
+#include "resources/resource.h"
+
+namespace {
+
+struct FieldNames {
+  LPCTSTR current;
+  LPCTSTR older;
+};
+
+// Indexed by PorticoConnectionField, in writing order.
+const FieldNames kFields[PORTICO_FIELD_COUNT] = {
+    {"server", "node"},
+    {"user", "uid"},
+    {"protocol", nullptr},
+    {"port number", "dispatcher"},
+    {"service", nullptr},
+    {"path", "path_name"},
+    {"user password", "pwd"},
+    {"servertype", nullptr},
+    {"debug_lvl", nullptr},
+    {"sel_test_lvl", nullptr},
+    {"dsp_debug_lvl", nullptr},
+    {"ipc_client_debug_lvl", nullptr},
+    {"ipc_server_debug_lvl", nullptr},
+};
+
+CString unscramble(LPCTSTR data) {
+  CString plain;
+  CEncrypt::Decrypt(data, &plain);
+  return plain;
+}
+
+LONG set_text(HKEY key, LPCTSTR name, LPCTSTR text) {
+  const char *data = text ? text : "";
+  return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data),
+                       static_cast<DWORD>(std::strlen(data) + 1));
+}
+
+// Deletes hive\path with everything below it, deepest keys first. ERROR_SUCCESS when it is gone.
+LONG delete_tree(HKEY hive, const CString &path) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyEx(hive, path, 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  // Collect the subkey names first: deleting while enumerating would shift the indexes.
+  std::vector<CString> children;
+  char name[1024];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyEx(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.emplace_back(name, static_cast<int>(length));
+  }
+  RegCloseKey(key);
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    rc = delete_tree(hive, path + "\\" + *child);
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return rc;
+  }
+  return RegDeleteKey(hive, path);
+}
+
+}  // namespace
+
+LPCTSTR PorticoFieldValueName(int field) {
+  return field >= 0 && field < PORTICO_FIELD_COUNT ? kFields[field].current : nullptr;
+}
+
+LPCTSTR PorticoFieldOlderName(int field) {
+  return field >= 0 && field < PORTICO_FIELD_COUNT ? kFields[field].older : nullptr;
+}
+
+int StoredConnection::Level(int field, int fallback) const {
+  if (field < 0 || field >= PORTICO_FIELD_COUNT || !found[field]) return fallback;
+  return std::atoi(text[field]);
+}
+
+int ApplyConnectionValue(LPCTSTR value_name, LPCTSTR data, OmraConnection &record) {
+  if (!value_name || !*value_name) return 0;
+  CString name = value_name;
+  name.MakeLower();
+  if (name == "user" || name == "uid") {
+    record.SetUserName(data);
+  } else if (name == "service") {
+    record.SetService(data);
+  } else if (name == "server" || name == "node") {
+    record.SetNodeName(data);
+  } else if (name == "protocol") {
+    record.SetProtocol(data);
+  } else if (name == "servertype") {
+    record.SetServerType(data);
+  } else if (name == "port number" || name == "dispatcher") {
+    record.SetPortNumber(data);
+  } else if (name == "path" || name == "path_name") {
+    record.SetDictPath(data);
+  } else if (name == "user password" || name == "pwd") {
+    record.SetPassword(unscramble(data));
+  } else if (name == "debug_lvl") {
+    record.m_nDebugLevel = std::atoi(data ? data : "");
+  } else if (name == "sel_test_lvl") {
+    record.m_nSelTestLevel = std::atoi(data ? data : "");
+  } else if (name == "dsp_debug_lvl") {
+    record.m_nDspDebug = std::atoi(data ? data : "");
+  } else if (name == "ipc_client_debug_lvl") {
+    record.m_nIpcClientDebug = std::atoi(data ? data : "");
+  } else if (name == "ipc_server_debug_lvl") {
+    record.m_nIpcServerDebug = std::atoi(data ? data : "");
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+int ReadStoredConnection(HKEY hive, LPCTSTR base_path, LPCTSTR name, StoredConnection *values) {
+  if (!values) return 0;
+  *values = StoredConnection();
+  CRegistry key;
+  if (!key.OpenKey(hive, CString(base_path) + "\\" + name)) return 0;
+  for (int field = 0; field < PORTICO_FIELD_COUNT; ++field) {
+    CString text;
+    bool found = key.GetKeyData(kFields[field].current, text) != 0;
+    if (!found && kFields[field].older) found = key.GetKeyData(kFields[field].older, text) != 0;
+    if (!found) continue;
+    values->found[field] = true;
+    values->text[field] = field == PORTICO_FIELD_PASSWORD ? unscramble(text) : text;
+  }
+  key.CloseKey();
+  return 1;
+}
+
+LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &record, unsigned options) {
+  if (!record.m_pszConnectName) return ERROR_INVALID_PARAMETER;
+  CString path = CString(base_path) + "\\" + record.m_pszConnectName;
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(hive, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+
+  if (options & PORTICO_WRITE_REMOVE_OLDER_NAMES) {
+    for (LPCTSTR older : {"node", "pwd", "uid", "path_name", "dispatcher"}) RegDeleteValue(key, older);
+  }
+
+  CString password;
+  if (record.m_pszPassword) CEncrypt::Encrypt(record.m_pszPassword, &password);
+  char levels[5][16];
+  std::snprintf(levels[0], sizeof levels[0], "%d", record.m_nDebugLevel);
+  std::snprintf(levels[1], sizeof levels[1], "%d", record.m_nSelTestLevel);
+  std::snprintf(levels[2], sizeof levels[2], "%s", record.m_nDspDebug ? "1" : "0");
+  std::snprintf(levels[3], sizeof levels[3], "%s", record.m_nIpcClientDebug ? "1" : "0");
+  std::snprintf(levels[4], sizeof levels[4], "%s", record.m_nIpcServerDebug ? "1" : "0");
+  const char *texts[PORTICO_FIELD_COUNT] = {
+      record.m_pszNodeName, record.m_pszUserName, record.m_pszProtocol, record.m_pszPortNumber,
+      record.m_pszService,  record.m_pszDictPath, nullptr,              record.m_pszServerType,
+      levels[0],            levels[1],            levels[2],            levels[3],
+      levels[4]};
+  for (int field = 0; field < PORTICO_FIELD_COUNT && rc == ERROR_SUCCESS; ++field) {
+    if (field == PORTICO_FIELD_PASSWORD) {
+      // The scrambled form holds no NUL and is stored without one; no password is a value of length 0.
+      rc = RegSetValueEx(key, kFields[field].current, 0, REG_BINARY, reinterpret_cast<const BYTE *>((LPCTSTR)password),
+                         static_cast<DWORD>(password.GetLength()));
+    } else {
+      rc = set_text(key, kFields[field].current, texts[field]);
+    }
+  }
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || (options & PORTICO_WRITE_VALUES_ONLY)) return rc;
+
+  CConnectInfo variables;
+  for (int i = 0; i < record.m_nEnvVarCount && i < OMRA_MAX_ENV_VARS; ++i) {
+    char *name = nullptr, *description = nullptr, *value = nullptr;
+    if (!record.GetEnvVar(i, &name, &description, &value)) continue;
+    variables.AddVariable(name, description, value);
+    OmraFreeText(name);
+    OmraFreeText(description);
+    OmraFreeText(value);
+  }
+  rc = SaveUserVariablesResult(hive, record.m_pszConnectName, variables, base_path);
+  if (rc != ERROR_SUCCESS && (options & PORTICO_WRITE_REPORT)) {
+    AFX_MANAGE_STATE(PorticoGetModuleState());
+    AfxMessageBox(IDS_REGISTRY_WRITE_ERROR, MB_OK);
+  }
+  return rc;
+}
+
+LONG RemoveConnectionKey(HKEY hive, LPCTSTR base_path, LPCTSTR name) {
+  if (!name || !*name) return ERROR_INVALID_PARAMETER;
+  return delete_tree(hive, CString(base_path) + "\\" + name);
+}
+
+LPCTSTR PorticoRegistryErrorText(LONG code) {
+  switch (code) {
+    case ERROR_SUCCESS:
+      return "success";
+    case ERROR_FILE_NOT_FOUND:
+      return "not found";
+    case ERROR_ACCESS_DENIED:
+      return "access denied (no permission to write the registry store, or the key still has subkeys)";
+    case ERROR_INVALID_HANDLE:
+      return "invalid registry handle";
+    case ERROR_OUTOFMEMORY:
+      return "out of memory";
+    case ERROR_INVALID_PARAMETER:
+      return "invalid name or value for the registry";
+    case ERROR_BUSY:
+      return "the registry store is busy (another process holds it)";
+    case ERROR_BADDB:
+      return "the registry store is corrupt or not a registry store";
+    case ERROR_BADKEY:
+      return "the registry key is invalid";
+    case ERROR_CANTOPEN:
+      return "the registry store cannot be opened";
+    case ERROR_CANTREAD:
+      return "the registry store cannot be read";
+    case ERROR_CANTWRITE:
+      return "the registry store cannot be written";
+    case ERROR_REGISTRY_IO_FAILED:
+      return "input/output error on the registry store";
+    case ERROR_KEY_DELETED:
+      return "the registry key was deleted meanwhile";
+    default:
+      return "registry error";
+  }
+}

@@ -1,0 +1,247 @@
+// CRegistry: a registry key with a cached list of its subkeys and values. No handle stays open between
+// calls; every change reloads the cache.
+#include "portico/registry_store.h"
+
+#include <cstring>
+
+namespace {
+
+// Buffer sizes of the cache: a name or data that does not fit ends the enumeration of its kind.
+constexpr DWORD kBufferSize = 1024;
+
+CString data_as_text(const BYTE *data, DWORD size) {
+  const void *nul = std::memchr(data, 0, size);
+  DWORD length = nul ? static_cast<DWORD>(static_cast<const BYTE *>(nul) - data) : size;
+  return CString(reinterpret_cast<const char *>(data), static_cast<int>(length));
+}
+
+CString join(const CString &path, LPCTSTR name) {
+  if (path.IsEmpty()) return CString(name);
+  return path + "\\" + name;
+}
+
+}  // namespace
+
+CRegistry::CRegistry() : m_hHive(nullptr), m_nCount(0), m_nOpen(0), m_lLastError(ERROR_SUCCESS) {}
+
+CRegistry::~CRegistry() {
+  if (m_nOpen) CloseKey();
+  FreeKeys();
+}
+
+int CRegistry::OpenKey(HKEY hive, LPCTSTR key_path) {
+  m_hHive = hive;
+  m_strKeyPath = key_path;
+  m_nOpen = 0;
+  m_nOpen = LoadKeys();
+  return m_nOpen;
+}
+
+int CRegistry::CloseKey() {
+  if (m_nOpen) {
+    FreeKeys();
+    m_nOpen = 0;
+  }
+  return 1;
+}
+
+int CRegistry::OpenChildKey(LPCTSTR name, CRegistry &child) const {
+  return child.OpenKey(m_hHive, join(m_strKeyPath, name));
+}
+
+int CRegistry::CreateKey(HKEY hive, LPCTSTR key_path) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(hive, key_path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  RegCloseKey(key);
+  return 1;
+}
+
+int CRegistry::AddKey(LPCTSTR name) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(m_hHive, join(m_strKeyPath, name), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                           nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  RegCloseKey(key);
+  LoadKeys();
+  return 1;
+}
+
+int CRegistry::KeyExists(LPCTSTR name) const {
+  for (const Entry &entry : m_Entries) {
+    if (entry.name == (name ? name : "")) return 1;
+  }
+  return 0;
+}
+
+int CRegistry::Count() const { return m_nCount; }
+
+CString CRegistry::GetCurrentPath() const { return m_strKeyPath; }
+
+int CRegistry::GetKeyName(int index, CString &name) const {
+  if (index < 0 || index >= m_nCount) return 0;
+  name = m_Entries[static_cast<size_t>(index)].name;
+  return 1;
+}
+
+int CRegistry::GetKeyData(int index, CString &data) const {
+  if (index < 0 || index >= m_nCount) return 0;
+  data = m_Entries[static_cast<size_t>(index)].data;
+  return 1;
+}
+
+int CRegistry::GetKeyData(LPCTSTR name, CString &data) const {
+  for (const Entry &entry : m_Entries) {
+    if (entry.name.CompareNoCase(name) == 0) {
+      data = entry.data;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CRegistry::ChangeKeyData(LPCTSTR value_name, LPCTSTR data) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_WRITE, &key);
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  const char *text = data ? data : "";
+  rc = RegSetValueEx(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                     static_cast<DWORD>(std::strlen(text) + 1));
+  RegCloseKey(key);
+  LoadKeys();
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  return 1;
+}
+
+int CRegistry::ChangeKeyData(int index, LPCTSTR data) {
+  CString name;
+  if (!GetKeyName(index, name)) return 0;
+  return ChangeKeyData(name, data);
+}
+
+int CRegistry::ChangeKeyName(LPCTSTR old_name, LPCTSTR new_name) {
+  // The value written under the new name carries the data the old entry had.
+  CString old_data;
+  for (const Entry &entry : m_Entries) {
+    if (entry.name == (old_name ? old_name : "")) {
+      old_data = entry.data;
+      break;
+    }
+  }
+  CString old_copy = old_name, new_copy = new_name;
+  int ok = DeleteKey(old_copy);
+  LoadKeys();
+  if (ok) ok = AddKey(new_copy);
+  LoadKeys();
+  if (ok) ok = ChangeKeyData(new_copy, old_data);
+  LoadKeys();
+  return ok;
+}
+
+int CRegistry::ChangeKeyName(int index, LPCTSTR new_name) {
+  CString name;
+  if (!GetKeyName(index, name)) return 0;
+  return ChangeKeyName(name, new_name);
+}
+
+int CRegistry::DeleteKey(LPCTSTR name) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_WRITE, &key);
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  rc = RegDeleteKey(key, name);
+  RegCloseKey(key);
+  LoadKeys();
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  return 1;
+}
+
+int CRegistry::DeleteKey(HKEY hive, LPCTSTR name) {
+  m_hHive = hive;
+  return DeleteKey(name);
+}
+
+int CRegistry::DeleteKey(int index) {
+  CString name;
+  if (!GetKeyName(index, name)) return 0;
+  return DeleteKey(name);
+}
+
+int CRegistry::DeleteValue(LPCTSTR value_name) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_WRITE, &key);
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  rc = RegDeleteValue(key, value_name);
+  RegCloseKey(key);
+  LoadKeys();
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  return 1;
+}
+
+int CRegistry::DeleteValue(HKEY hive, LPCTSTR key_path, LPCTSTR value_name) {
+  m_hHive = hive;
+  m_strKeyPath = key_path;
+  return DeleteValue(value_name);
+}
+
+int CRegistry::LoadKeys() {
+  FreeKeys();
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) {
+    m_lLastError = rc;
+    return 0;
+  }
+  char name[kBufferSize];
+  char value_name[kBufferSize];
+  BYTE data[kBufferSize];
+  for (DWORD index = 0;; ++index) {
+    DWORD name_length = kBufferSize;
+    if (RegEnumKeyEx(key, index, name, &name_length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    Entry entry;
+    entry.name = CString(name, static_cast<int>(name_length));
+    DWORD value_length = kBufferSize, data_size = kBufferSize;
+    if (RegEnumValue(key, index, value_name, &value_length, nullptr, nullptr, data, &data_size) == ERROR_SUCCESS) {
+      entry.data = data_as_text(data, data_size);
+    }
+    m_Entries.push_back(entry);
+  }
+  for (DWORD index = 0;; ++index) {
+    DWORD name_length = kBufferSize, data_size = kBufferSize;
+    if (RegEnumValue(key, index, value_name, &name_length, nullptr, nullptr, data, &data_size) != ERROR_SUCCESS) {
+      break;
+    }
+    m_Entries.push_back({CString(value_name, static_cast<int>(name_length)), data_as_text(data, data_size)});
+  }
+  RegCloseKey(key);
+  m_nCount = static_cast<int>(m_Entries.size());
+  return 1;
+}
+
+void CRegistry::FreeKeys() {
+  while (!m_Entries.empty()) m_Entries.pop_back();
+  m_nCount = 0;
+}
