@@ -8,8 +8,6 @@
 #include "cli.h"
 #include "commands.h"
 #include "json.h"
-#include "portico/connection.h"
-#include "portico/management.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
 #include "remote.h"
@@ -245,27 +243,6 @@ void print_table(const std::vector<std::vector<std::string>> &rows) {
   }
 }
 
-ConnectionDoc doc_of(const OmraConnection &record) {
-  auto text = [](const char *s) { return std::string(s ? s : ""); };
-  ConnectionDoc doc;
-  doc.name = text(record.m_pszConnectName);
-  doc.system = record.m_hHive == HKEY_LOCAL_MACHINE;
-  doc.server = text(record.m_pszNodeName);
-  doc.user = text(record.m_pszUserName);
-  doc.port = text(record.m_pszPortNumber);
-  doc.service = text(record.m_pszService);
-  doc.path = text(record.m_pszDictPath);
-  doc.protocol = text(record.m_pszProtocol);
-  doc.server_type = text(record.m_pszServerType);
-  doc.scrambled_password = text(record.m_pszPassword);
-  doc.levels[0] = record.m_nDebugLevel;
-  doc.levels[1] = record.m_nSelTestLevel;
-  doc.levels[2] = record.m_nDspDebug;
-  doc.levels[3] = record.m_nIpcClientDebug;
-  doc.levels[4] = record.m_nIpcServerDebug;
-  return doc;
-}
-
 }  // namespace
 
 int run_list(const std::vector<std::string> &args) {
@@ -280,24 +257,9 @@ int run_list(const std::vector<std::string> &args) {
   Scope scope;
   if (!scope_of(parsed, &scope)) return usage_error("list", "--system and --user exclude each other");
 
-  // The listing passes over a store it cannot read; ask each store first, so a refusal is reported
-  // rather than shown as an empty list.
-  std::vector<std::string> failures;
-  for (bool system : {true, false}) {
-    if ((scope == Scope::System && !system) || (scope == Scope::User && system)) continue;
-    std::vector<std::string> names;
-    StoreResult readable = connection_names(system, &names);
-    if (!readable.ok()) failures.push_back(readable.message);
-  }
-
   std::vector<ConnectionDoc> docs;
-  OmraConnection **list = OmraGetConnectionList();
-  for (OmraConnection **record = list; record && *record; ++record) {
-    ConnectionDoc doc = doc_of(**record);
-    if ((scope == Scope::System && !doc.system) || (scope == Scope::User && doc.system)) continue;
-    docs.push_back(std::move(doc));
-  }
-  OmraFreeConnectionList(list);
+  std::vector<std::string> failures;
+  list_connections(scope, &docs, &failures);
 
   if (parsed.flag("json")) {
     json::Value array = json::Value::array();

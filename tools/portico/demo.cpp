@@ -10,8 +10,6 @@
 #include "cli.h"
 #include "commands.h"
 #include "connection_test.h"
-#include "portico/connection.h"
-#include "portico/management.h"
 #include "portico/password.h"
 #include "remote.h"
 #include "server.h"
@@ -140,25 +138,20 @@ int run_demo(const std::vector<std::string> &args) {
           store_time.elapsed_ms());
 
   bool ok = true;
-  step(3, "Listing the stored connections (OmraGetConnectionList) ...");
+  step(3, "Listing the stored connections ...");
   Stopwatch list_time;
-  OmraConnection **list = OmraGetConnectionList();
-  int count = 0;
-  bool listed = false;
-  std::string rows;
-  for (OmraConnection **record = list; record && *record; ++record, ++count) {
-    const OmraConnection &r = **record;
-    if (r.m_pszConnectName && std::strcmp(r.m_pszConnectName, kConnection) == 0 && r.m_hHive == HKEY_CURRENT_USER) {
-      listed = true;
-      rows = std::string(r.m_pszConnectName) + " (user): " + (r.m_pszNodeName ? r.m_pszNodeName : "") + " " +
-             (r.m_pszPortNumber ? r.m_pszPortNumber : "") + " " + (r.m_pszService ? r.m_pszService : "") + " " +
-             (r.m_pszUserName ? r.m_pszUserName : "");
+  std::vector<ConnectionDoc> listed;
+  std::vector<std::string> failures;
+  list_connections(Scope::Any, &listed, &failures);
+  std::string row;
+  for (const ConnectionDoc &c : listed) {
+    if (c.name == kConnection && !c.system) {
+      row = c.name + " (user): " + c.server + " " + c.port + " " + c.service + " " + c.user;
     }
   }
-  OmraFreeConnectionList(list);
-  ok = listed;
-  outcome(listed ? std::to_string(count) + " connection" + (count == 1 ? "" : "s") + ", among them " + rows
-                 : std::string("failed: the demo connection is not in the list"),
+  ok = !row.empty();
+  outcome(ok ? std::to_string(listed.size()) + " connection" + (listed.size() == 1 ? "" : "s") + ", among them " + row
+             : "failed: the demo connection is not in the list" + (failures.empty() ? "" : " (" + failures[0] + ")"),
           list_time.elapsed_ms());
 
   if (ok) {

@@ -86,6 +86,29 @@ StoreResult find_connection(const std::string &name, Scope scope, bool *system, 
   return missing;
 }
 
+void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures) {
+  out->clear();
+  for (bool system : {true, false}) {
+    if ((scope == Scope::System && !system) || (scope == Scope::User && system)) continue;
+    std::vector<std::string> names;
+    StoreResult listed = connection_names(system, &names);
+    if (!listed.ok()) {
+      failures->push_back(listed.message);
+      continue;
+    }
+    for (const std::string &name : names) {
+      ConnectionDoc doc;
+      StoreResult read = read_connection(system, name, &doc);
+      if (!read.ok()) {
+        failures->push_back(read.message);
+        break;
+      }
+      doc.variables.clear();
+      out->push_back(std::move(doc));
+    }
+  }
+}
+
 StoreResult read_connection(bool system, const std::string &stored_name, ConnectionDoc *doc) {
   StoredConnection values;
   if (!ReadStoredConnection(hive_of(system), PORTICO_CONNECTION_STORE, stored_name.c_str(), &values)) {

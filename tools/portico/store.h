@@ -35,6 +35,11 @@ StoreResult find_connection(const std::string &name, Scope scope, bool *system, 
 // The names of the connections in one hive, in the store's order.
 StoreResult connection_names(bool system, std::vector<std::string> *names);
 
+// The stored connections of the scope: the system connections, then the user's, each in the store's
+// order, their passwords scrambled and without variables. A store that cannot be read adds its reason
+// to *failures and lists nothing; the other store is still listed.
+void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures);
+
 // Reads a connection (its values through Portico's named reader and its user variables, not the
 // defaults) into *doc, its password in scrambled form.
 StoreResult read_connection(bool system, const std::string &stored_name, ConnectionDoc *doc);
