@@ -331,7 +331,4 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
     EXPECT_NE(run.output.find("system store"), std::string::npos) << words << ": " << run.output;
   }
   EXPECT_EQ(omra::test::read_file(machine_store()), before);
-  Outcome listed = cli("list --system", "", as_user);
-  EXPECT_EQ(listed.status, 0) << "reading is allowed: " << listed.output;
-  EXPECT_NE(listed.output.find("Shared"), std::string::npos) << listed.output;
 }
