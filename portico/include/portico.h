@@ -44,4 +44,7 @@
 #include "portico/connect_info.h"
 #include "portico/connect.h"
 #include "portico/module.h"
+#include "portico/connection_listing.h"
+#include "portico/management.h"
+#include "portico/data_source_connection.h"
 #include "portico/data_sources.h"
