@@ -92,7 +92,7 @@ TEST(PorticoCli, DemoRunsTheConnectionTestToItsEnd) {
   Outcome run = portico("demo --zentrixd '" ZENTRIXD_PATH "'");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char *step : {"Storing the connection 'Portico Demo' in a temporary user store", "stored:",
-                           "Listing the stored connections", "Portico Demo (user): 127.0.0.1", "TRLIPC waits 3 seconds",
+                           "OmraGetConnectionList", "Portico Demo (user): 127.0.0.1", "TRLIPC waits 3 seconds",
                            "waiting for the server", ": 2 s", "succeeded: the server accepted the login",
                            "removed with its variables", "Stopping zentrixd", "The demo succeeded."}) {
     EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;

@@ -11,6 +11,8 @@
 #include "commands.h"
 #include "connection_test.h"
 #include "portico/password.h"
+#include "portico/connection.h"
+#include "portico/management.h"
 #include "remote.h"
 #include "server.h"
 #include "store.h"
@@ -138,20 +140,23 @@ int run_demo(const std::vector<std::string> &args) {
           store_time.elapsed_ms());
 
   bool ok = true;
-  step(3, "Listing the stored connections ...");
+  step(3, "Listing the stored connections (OmraGetConnectionList) ...");
   Stopwatch list_time;
-  std::vector<ConnectionDoc> listed;
-  std::vector<std::string> failures;
-  list_connections(Scope::Any, &listed, &failures);
+  OmraConnection **list = OmraGetConnectionList();
+  int count = 0;
   std::string row;
-  for (const ConnectionDoc &c : listed) {
-    if (c.name == kConnection && !c.system) {
-      row = c.name + " (user): " + c.server + " " + c.port + " " + c.service + " " + c.user;
+  for (OmraConnection **record = list; record && *record; ++record, ++count) {
+    const OmraConnection &r = **record;
+    auto text = [](const char *t) { return std::string(t ? t : ""); };
+    if (text(r.m_pszConnectName) == kConnection && r.m_hHive == HKEY_CURRENT_USER) {
+      row = text(r.m_pszConnectName) + " (user): " + text(r.m_pszNodeName) + " " + text(r.m_pszPortNumber) + " " +
+            text(r.m_pszService) + " " + text(r.m_pszUserName);
     }
   }
+  OmraFreeConnectionList(list);
   ok = !row.empty();
-  outcome(ok ? std::to_string(listed.size()) + " connection" + (listed.size() == 1 ? "" : "s") + ", among them " + row
-             : "failed: the demo connection is not in the list" + (failures.empty() ? "" : " (" + failures[0] + ")"),
+  outcome(ok ? std::to_string(count) + " connection" + (count == 1 ? "" : "s") + ", among them " + row
+             : std::string("failed: the demo connection is not in the list"),
           list_time.elapsed_ms());
 
   if (ok) {

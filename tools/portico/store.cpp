@@ -5,6 +5,7 @@
 
 #include "portico/connect_info.h"
 #include "portico/connection.h"
+#include "portico/connection_listing.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
 
@@ -86,26 +87,44 @@ StoreResult find_connection(const std::string &name, Scope scope, bool *system, 
   return missing;
 }
 
+namespace {
+
+ConnectionDoc doc_of(const OmraConnection &record) {
+  auto text = [](const char *t) { return std::string(t ? t : ""); };
+  ConnectionDoc doc;
+  doc.name = text(record.m_pszConnectName);
+  doc.system = record.m_hHive == HKEY_LOCAL_MACHINE;
+  doc.server = text(record.m_pszNodeName);
+  doc.user = text(record.m_pszUserName);
+  doc.port = text(record.m_pszPortNumber);
+  doc.service = text(record.m_pszService);
+  doc.path = text(record.m_pszDictPath);
+  doc.protocol = text(record.m_pszProtocol);
+  doc.server_type = text(record.m_pszServerType);
+  doc.scrambled_password = scrambled_password(text(record.m_pszPassword));
+  doc.levels[0] = record.m_nDebugLevel;
+  doc.levels[1] = record.m_nSelTestLevel;
+  doc.levels[2] = record.m_nDspDebug;
+  doc.levels[3] = record.m_nIpcClientDebug;
+  doc.levels[4] = record.m_nIpcServerDebug;
+  return doc;
+}
+
+}  // namespace
+
 void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures) {
   out->clear();
   for (bool system : {true, false}) {
     if ((scope == Scope::System && !system) || (scope == Scope::User && system)) continue;
-    std::vector<std::string> names;
-    StoreResult listed = connection_names(system, &names);
-    if (!listed.ok()) {
-      failures->push_back(listed.message);
-      continue;
+    // Portico's listing, the one behind the connection list and OmraGetConnectionList; it says why a
+    // store could not be read, where the connection list passes over it.
+    std::vector<OmraConnection *> table;
+    LONG rc = ListConnections(hive_of(system), PORTICO_CONNECTION_STORE, PorticoListOptions(), table);
+    for (OmraConnection *record : table) {
+      out->push_back(doc_of(*record));
+      OmraFreeConnection(record);
     }
-    for (const std::string &name : names) {
-      ConnectionDoc doc;
-      StoreResult read = read_connection(system, name, &doc);
-      if (!read.ok()) {
-        failures->push_back(read.message);
-        break;
-      }
-      doc.variables.clear();
-      out->push_back(std::move(doc));
-    }
+    if (refused(rc)) failures->push_back(failed(rc, std::string("cannot read ") + store_name(system)).message);
   }
 }
 
