@@ -1,7 +1,7 @@
 // Remote calls over loopback against a zentrixd process, each beside a raw socket exchange of the same
 // byte sequence with a raw peer process on the same machine in the same run:
 //  - ping: a 16-byte request and a 15-byte reply;
-//  - a request of 100,000 bytes: 111 packets, each of the first 110 answered by a 12-byte OK message,
+//  - a request of 100,000 bytes: 110 packets, each of the first 109 answered by a 12-byte OK message,
 //    then the 15-byte reply;
 //  - the same two against the library client (the library's request, its packets and its reading of
 //    the answers, with prepared answers from the raw peer), printed at the end as ratios to the raw
@@ -179,9 +179,12 @@ bool receive_all(int fd, char *p, int n) { return recv(fd, p, static_cast<size_t
 // n zero bytes: what the raw exchange answers with.
 std::string zeros(int n) { return std::string(static_cast<size_t>(n), '\0'); }
 
-// 100,000 bytes: 110 parts of 920 bytes (909 body bytes each) and a last part of 11 + 10 bytes.
-constexpr int kParts = 111;
-constexpr int kLast = 11 + (100000 - 11 - 110 * 909);
+// 100,000 bytes split as the library splits them: ceil((100000 - 11) / 909) = 110 packets, 109 of 920
+// bytes (909 body bytes each) and a last one of 11 + 908 bytes.
+constexpr int kBody = kPacket - 11;
+constexpr int kParts = (100000 - 11 + kBody - 1) / kBody;
+constexpr int kLast = 11 + (100000 - 11 - (kParts - 1) * kBody);
+static_assert(kParts == 110 && kLast == 919);
 
 void BM_PingRaw(benchmark::State &state) {
   RawPeer peer({}, {{16, zeros(15)}}, state.range(0) != 0);
