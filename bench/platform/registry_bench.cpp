@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "omraplatform/registry.h"
@@ -200,25 +201,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {
-      if (!run.error_occurred) m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / unit_divisor(run.time_unit);
+      if (run.error_occurred) continue;
+      m_real[run.benchmark_name()] = run.GetAdjustedRealTime() / unit_divisor(run.time_unit);
+      m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() / unit_divisor(run.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto at = [&](const char *name) {
-      auto it = m_seconds.find(name);
-      return it == m_seconds.end() ? 0.0 : it->second;
-    };
-    double walk = at("BM_ConnectionWalk"), select = at("BM_BarePointSelect");
-    if (walk > 0 && select > 0) {
-      std::printf("registry call (walk / %d opens and reads) = %.2f us, bare select = %.2f us: ratio %.2f (target <= 3)\n",
-                  kWalkCalls, walk / kWalkCalls * 1e6, select * 1e6, walk / kWalkCalls / select);
-    }
-    for (const char *kind : {"BM_EnumerateValues", "BM_EnumerateKeys"}) {
-      double small = at((std::string(kind) + "/800").c_str()), large = at((std::string(kind) + "/16000").c_str());
-      if (small > 0 && large > 0) {
-        std::printf("%s: 16,000 items take %.1f times as long as 800 (target <= 20)\n", kind, large / small);
+    // Real time and processor time: on a shared machine the real time also holds the waits for a core.
+    for (auto [clock, seconds] : {std::pair{"real", &m_real}, std::pair{"cpu", &m_cpu}}) {
+      auto at = [&](const std::string &name) {
+        auto it = seconds->find(name);
+        return it == seconds->end() ? 0.0 : it->second;
+      };
+      double walk = at("BM_ConnectionWalk"), select = at("BM_BarePointSelect");
+      if (walk > 0 && select > 0) {
+        std::printf("%s: registry call (walk / %d opens and reads) %.2f us, bare select %.2f us: ratio %.2f (target <= 3)\n",
+                    clock, kWalkCalls, walk / kWalkCalls * 1e6, select * 1e6, walk / kWalkCalls / select);
+      }
+      for (const char *kind : {"BM_EnumerateValues", "BM_EnumerateKeys"}) {
+        double small = at(std::string(kind) + "/800"), large = at(std::string(kind) + "/16000");
+        if (small > 0 && large > 0) {
+          std::printf("%s: %s: 16,000 items take %.1f times as long as 800 (target <= 20)\n", clock, kind, large / small);
+        }
       }
     }
   }
@@ -232,7 +238,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       default: return 1;
     }
   }
-  std::map<std::string, double> m_seconds;
+  std::map<std::string, double> m_real, m_cpu;
 };
 
 }  // namespace

@@ -25,24 +25,53 @@ constexpr size_t kMaxValueName = 16383;
 constexpr size_t kMaxDepth = 512;
 
 enum class Hive { kNone, kUser, kMachine };
-enum class Kind { kStore, kIniRoot, kIniSection };
+
+class Backend;
 
 }  // namespace
 
 struct omra_registry_key {
   Hive hive = Hive::kNone;
-  Kind kind = Kind::kStore;
-  KeyId id = kRootKey;
-  IniFile file = IniFile::kUserDsn;
-  std::string section;
-  std::vector<std::string> path;  // from the hive's root
+  const Backend *backend = nullptr;  // where the key is kept, chosen when it is opened
+  KeyId id = kRootKey;               // in a store
+  IniFile file = IniFile::kUserDsn;  // in unixODBC's files
+  std::string section;               // empty: the ini file itself
+  std::vector<std::string> path;     // from the hive's root
   REGSAM access = KEY_ALL_ACCESS;
+  Cursor subkeys;  // where the handle's walks stopped
+  Cursor values;
 };
 
 namespace {
 
 using Key = omra_registry_key;
 using Path = std::vector<std::string>;
+
+// Where keys are kept: a hive's SQLite store, unixODBC's ini files, or nothing (roots without a store).
+// A key's backend is chosen once, when the key is opened; every call on its handle goes to it.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // ERROR_SUCCESS while the key is there, ERROR_KEY_DELETED once it was removed through another handle.
+  virtual LONG alive(const Key &key) const = 0;
+  // Whether a handle that may write can be opened on the key.
+  virtual LONG writable(const Key &key) const = 0;
+  // Finds, or with create makes, names below base (checked for depth and length already); *out may lie
+  // in another backend (a path that enters a mount). created tells whether the last level is new.
+  virtual LONG find(const Key &base, const Path &names, bool create, Key *out, bool *created) const = 0;
+  // The index-th subkey name and value; the handle keeps where its walk stopped.
+  virtual LONG subkey(Key &key, DWORD index, std::string *name) const = 0;
+  virtual LONG value(Key &key, DWORD index, StoredValue *value) const = 0;
+  virtual LONG query(const Key &key, const std::string &name, StoredValue *value) const = 0;
+  virtual LONG set(const Key &key, const std::string &name, DWORD type, std::string data) const = 0;
+  virtual LONG remove_value(const Key &key, const std::string &name) const = 0;
+  // Removes the key at path (from the hive's root of within), which this backend holds.
+  virtual LONG remove_key(const Key &within, const Path &path) const = 0;
+};
+
+const Backend &store_backend();
+const Backend &ini_backend();
+const Backend &no_store_backend();
 
 std::string user_store_path() {
   const char *config = std::getenv("XDG_CONFIG_HOME");
@@ -57,15 +86,28 @@ std::string user_store_path() {
 
 std::string machine_store_path() { return "/etc/omra/registry.db"; }
 
+void close_at_exit();
+
 struct Registry {
   std::mutex mutex;
   HiveStore user{"OMRA_USER_REGISTRY", user_store_path};
   HiveStore machine{"OMRA_MACHINE_REGISTRY", machine_store_path};
   std::unordered_set<Key *> open_keys;
   Key roots[7];
+  // Set when the process ends: a call made after that (from a static destructor) closes the stores
+  // again when it is done.
+  bool ended = false;
   Registry() {
+    for (Key &root : roots) root.backend = &no_store_backend();
     roots[1].hive = Hive::kUser;
+    roots[1].backend = &store_backend();
     roots[2].hive = Hive::kMachine;
+    roots[2].backend = &store_backend();
+    std::atexit(close_at_exit);
+  }
+  void close_stores() {
+    user.close();
+    machine.close();
   }
 };
 
@@ -73,6 +115,29 @@ Registry &registry() {
   static Registry *instance = new Registry;  // outlives every static destructor that may still call in
   return *instance;
 }
+
+// When the process ends, its stores are closed, so that the last connection to a store moves every write
+// from the write-ahead log into the main file: a copy of the file alone then holds them all.
+void close_at_exit() {
+  Registry &r = registry();
+  std::lock_guard lock(r.mutex);
+  r.ended = true;
+  r.close_stores();
+}
+
+// One API call: holds the registry's lock; after the process has begun to end, closes the stores again.
+class Call {
+ public:
+  Call() : m_lock(registry().mutex) {}
+  ~Call() {
+    if (registry().ended) registry().close_stores();
+  }
+  Call(const Call &) = delete;
+  Call &operator=(const Call &) = delete;
+
+ private:
+  std::lock_guard<std::mutex> m_lock;
+};
 
 HiveStore &store_of(const Key &key) {
   return key.hive == Hive::kUser ? registry().user : registry().machine;
@@ -194,63 +259,215 @@ LONG find_entry(IniFile file, const std::string &section, const std::string &nam
   return ERROR_FILE_NOT_FOUND;
 }
 
-// Whether the key a handle names is still there.
-LONG check_alive(const Key &key) {
-  switch (key.kind) {
-    case Kind::kStore:
-      return key.hive == Hive::kNone ? ERROR_SUCCESS : store_of(key).exists(key.id);
-    case Kind::kIniRoot:
-      return ERROR_SUCCESS;
-    case Kind::kIniSection: {
-      std::string found;
-      LONG status = find_section(key.file, key.section, &found);
-      return status == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : status;
-    }
-  }
-  return ERROR_INVALID_HANDLE;
+LONG item_of(const std::vector<std::string> &items, DWORD index, std::string *item) {
+  if (index >= items.size()) return ERROR_NO_MORE_ITEMS;
+  *item = items[index];
+  return ERROR_SUCCESS;
 }
 
-// Finds, or with create makes, the key names below base. created tells whether the last level is new.
-LONG locate(const Key &base, const Path &names, bool create, Key *out, bool *created) {
-  *created = false;
-  Key result = base;
-  result.path.insert(result.path.end(), names.begin(), names.end());
-  if (result.path.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
-  for (const std::string &n : names) {
-    if (n.size() > kMaxKeyName) return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
-  }
-  LONG status = check_alive(base);
-  if (status != ERROR_SUCCESS) return status;
-  if (base.hive == Hive::kNone) {
-    if (!names.empty()) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    *out = result;
-    return ERROR_SUCCESS;
+// The SQLite store of a hive. Keys below a mount point are handed to the ini files on the way down.
+class StoreBackend final : public Backend {
+ public:
+  LONG alive(const Key &key) const override { return store_of(key).exists(key.id); }
+
+  LONG writable(const Key &key) const override { return store_of(key).writable(); }
+
+  LONG find(const Key &base, const Path &names, bool create, Key *out, bool *created) const override;
+
+  LONG subkey(Key &key, DWORD index, std::string *name) const override {
+    if (mounts_below(key.hive, key.path).empty()) return store_of(key).subkey_at(key.id, index, name, &key.subkeys);
+    std::vector<std::string> names;
+    LONG status = merged_subkeys(key, &names);
+    return status == ERROR_SUCCESS ? item_of(names, index, name) : status;
   }
 
-  // Levels below the ini file of a mount: at most one, the section.
-  auto in_ini = [&](IniFile file, const Path &rest) -> LONG {
-    result.file = file;
-    if (rest.empty()) {
-      result.kind = Kind::kIniRoot;
+  LONG value(Key &key, DWORD index, StoredValue *value) const override {
+    return store_of(key).value_at(key.id, index, value, &key.values);
+  }
+
+  LONG query(const Key &key, const std::string &name, StoredValue *value) const override {
+    return store_of(key).query(key.id, name, value);
+  }
+
+  LONG set(const Key &key, const std::string &name, DWORD type, std::string data) const override {
+    return store_of(key).set(key.id, name, type, data);
+  }
+
+  LONG remove_value(const Key &key, const std::string &name) const override {
+    return store_of(key).remove_value(key.id, name);
+  }
+
+  LONG remove_key(const Key &within, const Path &path) const override {
+    // A key that a mount lies below always has that subkey.
+    if (above_mount(within.hive, path)) return ERROR_ACCESS_DENIED;
+    KeyId parent;
+    HiveStore &store = store_of(within);
+    LONG status = store.find(kRootKey, Path(path.begin(), path.end() - 1), &parent);
+    if (status != ERROR_SUCCESS) return status;
+    return store.remove_key(parent, path.back());
+  }
+};
+
+// unixODBC's ini files: the file itself (no section) holds sections only, a section holds string
+// entries and no subkeys.
+class IniBackend final : public Backend {
+ public:
+  LONG alive(const Key &key) const override {
+    if (key.section.empty()) return ERROR_SUCCESS;
+    std::string found;
+    LONG status = find_section(key.file, key.section, &found);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : status;
+  }
+
+  LONG writable(const Key &) const override { return ERROR_SUCCESS; }
+
+  LONG find(const Key &base, const Path &names, bool create, Key *out, bool *created) const override {
+    LONG status = alive(base);
+    if (status != ERROR_SUCCESS) return status;
+    if (!base.section.empty()) {
+      if (!names.empty()) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+      *out = base;
+      out->path.insert(out->path.end(), names.begin(), names.end());
       return ERROR_SUCCESS;
     }
+    Key result = base;
+    result.path.insert(result.path.end(), names.begin(), names.end());
+    status = in_file(base.file, names, create, &result, created);
+    if (status == ERROR_SUCCESS) *out = result;
+    return status;
+  }
+
+  // Levels below the ini file of a mount: at most one, the section. result has its path already.
+  static LONG in_file(IniFile file, const Path &rest, bool create, Key *result, bool *created) {
+    result->backend = &ini_backend();
+    result->file = file;
+    result->section.clear();
+    if (rest.empty()) return ERROR_SUCCESS;
     if (rest.size() > 1) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    result.kind = Kind::kIniSection;
-    LONG found = find_section(file, rest[0], &result.section);
+    LONG found = find_section(file, rest[0], &result->section);
     if (found == ERROR_FILE_NOT_FOUND && create) {
       if (!ini_name_ok(rest[0])) return ERROR_INVALID_PARAMETER;
       found = ini_create_section(file, rest[0]);
-      result.section = rest[0];
+      result->section = rest[0];
       *created = found == ERROR_SUCCESS;
     }
     return found;
-  };
+  }
 
-  if (base.kind == Kind::kIniSection) {
+  LONG subkey(Key &key, DWORD index, std::string *name) const override {
+    if (!key.section.empty()) {
+      LONG status = alive(key);
+      return status == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : status;
+    }
+    std::vector<std::string> sections;
+    LONG status = ini_sections(key.file, &sections);
+    if (status != ERROR_SUCCESS) return status;
+    std::stable_sort(sections.begin(), sections.end(), name_less);
+    return item_of(sections, index, name);
+  }
+
+  LONG value(Key &key, DWORD index, StoredValue *value) const override {
+    if (key.section.empty()) return ERROR_NO_MORE_ITEMS;
+    LONG status = alive(key);
+    if (status != ERROR_SUCCESS) return status;
+    std::vector<std::string> entries;
+    status = ini_entries(key.file, key.section, &entries);
+    if (status == ERROR_SUCCESS) status = item_of(entries, index, &value->name);
+    return status == ERROR_SUCCESS ? read_entry(key, value) : status;
+  }
+
+  LONG query(const Key &key, const std::string &name, StoredValue *value) const override {
+    if (key.section.empty()) return ERROR_FILE_NOT_FOUND;
+    LONG status = alive(key);
+    if (status == ERROR_SUCCESS) status = find_entry(key.file, key.section, name, &value->name);
+    return status == ERROR_SUCCESS ? read_entry(key, value) : status;
+  }
+
+  LONG set(const Key &key, const std::string &name, DWORD type, std::string data) const override {
+    if (key.section.empty()) return ERROR_INVALID_PARAMETER;
+    if (type != REG_SZ || !ini_name_ok(name)) return ERROR_INVALID_PARAMETER;
+    if (!data.empty() && data.back() == '\0') data.pop_back();
+    if (!ini_text_ok(data)) return ERROR_INVALID_PARAMETER;
+    LONG status = alive(key);
+    if (status != ERROR_SUCCESS) return status;
+    // An entry already there keeps the spelling of its name.
+    std::string entry = name;
+    std::string existing;
+    if (find_entry(key.file, key.section, name, &existing) == ERROR_SUCCESS) entry = existing;
+    return ini_write(key.file, key.section, entry.c_str(), data.c_str());
+  }
+
+  LONG remove_value(const Key &key, const std::string &name) const override {
+    if (key.section.empty()) return ERROR_FILE_NOT_FOUND;
+    LONG status = alive(key);
+    if (status != ERROR_SUCCESS) return status;
+    std::string existing;
+    status = find_entry(key.file, key.section, name, &existing);
+    if (status != ERROR_SUCCESS) return status;
+    return ini_write(key.file, key.section, existing.c_str(), nullptr);
+  }
+
+  LONG remove_key(const Key &within, const Path &path) const override {
+    const Mount *mount = mount_of(within.hive, path);
+    if (!mount || path.size() == 3) return ERROR_ACCESS_DENIED;  // the ini file itself
+    if (path.size() > 4) return ERROR_FILE_NOT_FOUND;
+    std::string section;
+    LONG status = find_section(mount->file, path[3], &section);
+    if (status != ERROR_SUCCESS) return status;
+    return ini_write(mount->file, section, nullptr, nullptr);
+  }
+
+ private:
+  static LONG read_entry(const Key &key, StoredValue *value) {
+    LONG status = ini_get(key.file, key.section, value->name, &value->data);
+    if (status == ERROR_SUCCESS) {
+      value->type = REG_SZ;
+      value->data.push_back('\0');
+    }
+    return status;
+  }
+};
+
+// The roots without a store (HKEY_CLASSES_ROOT, HKEY_USERS, ...): always there, always empty.
+class NoStoreBackend final : public Backend {
+ public:
+  LONG alive(const Key &) const override { return ERROR_SUCCESS; }
+  LONG writable(const Key &) const override { return ERROR_SUCCESS; }
+  LONG find(const Key &base, const Path &names, bool create, Key *out, bool *) const override {
     if (!names.empty()) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-  } else if (base.kind == Kind::kIniRoot) {
-    status = in_ini(base.file, names);
-  } else if (const Mount *mount = mount_of(base.hive, result.path)) {
+    *out = base;
+    return ERROR_SUCCESS;
+  }
+  LONG subkey(Key &, DWORD, std::string *) const override { return ERROR_NO_MORE_ITEMS; }
+  LONG value(Key &, DWORD, StoredValue *) const override { return ERROR_NO_MORE_ITEMS; }
+  LONG query(const Key &, const std::string &, StoredValue *) const override { return ERROR_FILE_NOT_FOUND; }
+  LONG set(const Key &, const std::string &, DWORD, std::string) const override { return ERROR_ACCESS_DENIED; }
+  LONG remove_value(const Key &, const std::string &) const override { return ERROR_FILE_NOT_FOUND; }
+  LONG remove_key(const Key &, const Path &) const override { return ERROR_ACCESS_DENIED; }
+};
+
+const Backend &store_backend() {
+  static const StoreBackend backend;
+  return backend;
+}
+
+const Backend &ini_backend() {
+  static const IniBackend backend;
+  return backend;
+}
+
+const Backend &no_store_backend() {
+  static const NoStoreBackend backend;
+  return backend;
+}
+
+LONG StoreBackend::find(const Key &base, const Path &names, bool create, Key *out, bool *created) const {
+  Key result = base;
+  result.path.insert(result.path.end(), names.begin(), names.end());
+  LONG status;
+  if (const Mount *mount = mount_of(base.hive, result.path)) {
+    status = alive(base);
+    if (status != ERROR_SUCCESS) return status;
     if (create) {
       // The stored parents of the mount, so that walking down from the root finds it. A machine store
       // that may not be written does not stop a write to the system's ini files.
@@ -261,9 +478,11 @@ LONG locate(const Key &base, const Path &names, bool create, Key *out, bool *cre
         store_of(base).create(kRootKey, parents, &parent, &made);
       }
     }
-    status = in_ini(mount->file, Path(result.path.begin() + 3, result.path.end()));
+    status = IniBackend::in_file(mount->file, Path(result.path.begin() + 3, result.path.end()), create, &result, created);
   } else if (create) {
-    status = store_of(base).create(base.id, names, &result.id, created);
+    // A deleted base is reported as such before a write is begun.
+    status = alive(base);
+    if (status == ERROR_SUCCESS) status = store_of(base).create(base.id, names, &result.id, created);
   } else {
     status = store_of(base).find(base.id, names, &result.id);
   }
@@ -271,9 +490,27 @@ LONG locate(const Key &base, const Path &names, bool create, Key *out, bool *cre
   return status;
 }
 
+// The backend that holds the key at path (from the hive's root).
+const Backend &backend_at(Hive hive, const Path &path) {
+  if (hive == Hive::kNone) return no_store_backend();
+  return mount_of(hive, path) ? ini_backend() : store_backend();
+}
+
+// Finds, or with create makes, the key names below base. created tells whether the last level is new.
+LONG locate(const Key &base, const Path &names, bool create, Key *out, bool *created) {
+  *created = false;
+  if (base.path.size() + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
+  for (const std::string &n : names) {
+    if (n.size() > kMaxKeyName) return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
+  }
+  return base.backend->find(base, names, create, out, created);
+}
+
 HKEY new_handle(const Key &key, REGSAM access) {
   auto *handle = new Key(key);
   handle->access = access;
+  handle->subkeys = Cursor();
+  handle->values = Cursor();
   registry().open_keys.insert(handle);
   return handle;
 }
@@ -304,50 +541,20 @@ bool wants_write(REGSAM access) {
   return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0;
 }
 
-// One value of a key, as the enumeration or a query by name sees it.
-LONG read_value(const Key &key, DWORD index, const std::string *name, StoredValue *value) {
-  switch (key.kind) {
-    case Kind::kStore:
-      if (key.hive == Hive::kNone) return name ? ERROR_FILE_NOT_FOUND : ERROR_NO_MORE_ITEMS;
-      return name ? store_of(key).query(key.id, *name, value) : store_of(key).value_at(key.id, index, value);
-    case Kind::kIniRoot:
-      return name ? ERROR_FILE_NOT_FOUND : ERROR_NO_MORE_ITEMS;
-    case Kind::kIniSection: {
-      LONG status = check_alive(key);
-      if (status != ERROR_SUCCESS) return status;
-      if (name) {
-        status = find_entry(key.file, key.section, *name, &value->name);
-      } else {
-        std::vector<std::string> entries;
-        status = ini_entries(key.file, key.section, &entries);
-        if (status == ERROR_SUCCESS && index >= entries.size()) status = ERROR_NO_MORE_ITEMS;
-        if (status == ERROR_SUCCESS) value->name = entries[index];
-      }
-      if (status == ERROR_SUCCESS) status = ini_get(key.file, key.section, value->name, &value->data);
-      if (status == ERROR_SUCCESS) {
-        value->type = REG_SZ;
-        value->data.push_back('\0');
-      }
-      return status;
-    }
-  }
-  return ERROR_INVALID_HANDLE;
-}
-
 }  // namespace
 
 LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *base = resolve(key);
   if (!base) return ERROR_INVALID_HANDLE;
   Key found;
   bool created;
   LONG status = locate(*base, split(sub_key), false, &found, &created);
   if (status != ERROR_SUCCESS) return status;
-  if (found.kind == Kind::kStore && found.hive != Hive::kNone && wants_write(access)) {
-    status = store_of(found).writable();
+  if (wants_write(access)) {
+    status = found.backend->writable(found);
     if (status != ERROR_SUCCESS) return status;
   }
   *result = new_handle(found, access);
@@ -358,7 +565,7 @@ LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class,
                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *base = resolve(key);
   if (!base) return ERROR_INVALID_HANDLE;
   Path names = split(sub_key);
@@ -367,8 +574,8 @@ LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class,
   bool created = false;
   LONG status = locate(*base, names, true, &found, &created);
   if (status != ERROR_SUCCESS) return status;
-  if (found.kind == Kind::kStore && found.hive != Hive::kNone && wants_write(access)) {
-    status = store_of(found).writable();
+  if (wants_write(access)) {
+    status = found.backend->writable(found);
     if (status != ERROR_SUCCESS) return status;
   }
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -377,7 +584,7 @@ LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class,
 }
 
 LONG RegCloseKey(HKEY key) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   auto value = reinterpret_cast<UINT_PTR>(key);
   if (value >= 0x80000000u && value <= 0x80000006u) return ERROR_SUCCESS;
   auto it = registry().open_keys.find(key);
@@ -389,36 +596,13 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWORD reserved,
                   LPTSTR key_class, LPDWORD class_length, PFILETIME last_write) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *k = resolve(key);
   if (!k) return ERROR_INVALID_HANDLE;
   if (!name || !name_length) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   std::string found;
-  LONG status = ERROR_NO_MORE_ITEMS;
-  if (k->kind == Kind::kStore && k->hive != Hive::kNone) {
-    if (mounts_below(k->hive, k->path).empty()) {
-      status = store_of(*k).subkey_at(k->id, index, &found);
-    } else {
-      std::vector<std::string> names;
-      status = merged_subkeys(*k, &names);
-      if (status == ERROR_SUCCESS) {
-        if (index < names.size()) found = names[index];
-        else status = ERROR_NO_MORE_ITEMS;
-      }
-    }
-  } else if (k->kind == Kind::kIniRoot) {
-    std::vector<std::string> sections;
-    status = ini_sections(k->file, &sections);
-    if (status == ERROR_SUCCESS) {
-      std::stable_sort(sections.begin(), sections.end(), name_less);
-      if (index < sections.size()) found = sections[index];
-      else status = ERROR_NO_MORE_ITEMS;
-    }
-  } else if (k->kind == Kind::kIniSection) {
-    status = check_alive(*k);
-    if (status == ERROR_SUCCESS) status = ERROR_NO_MORE_ITEMS;
-  }
+  LONG status = k->backend->subkey(*k, index, &found);
   if (status != ERROR_SUCCESS) return status;
   status = copy_name(found, name, name_length);
   if (status != ERROR_SUCCESS) return status;
@@ -430,13 +614,13 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWO
 
 LONG RegEnumValue(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWORD reserved,
                   LPDWORD type, LPBYTE data, LPDWORD data_size) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *k = resolve(key);
   if (!k) return ERROR_INVALID_HANDLE;
   if (!name || !name_length || (data && !data_size)) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   StoredValue value;
-  LONG status = read_value(*k, index, nullptr, &value);
+  LONG status = k->backend->value(*k, index, &value);
   if (status != ERROR_SUCCESS) return status;
   status = copy_name(value.name, name, name_length);
   if (status != ERROR_SUCCESS) return status;
@@ -446,14 +630,13 @@ LONG RegEnumValue(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWO
 
 LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                      LPDWORD data_size) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *k = resolve(key);
   if (!k) return ERROR_INVALID_HANDLE;
   if (data && !data_size) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  std::string wanted = name ? name : "";
   StoredValue value;
-  LONG status = read_value(*k, 0, &wanted, &value);
+  LONG status = k->backend->query(*k, name ? name : "", &value);
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = value.type;
   return copy_data(value.data, data, data_size);
@@ -461,7 +644,7 @@ LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPB
 
 LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE *data,
                    DWORD data_size) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *k = resolve(key);
   if (!k) return ERROR_INVALID_HANDLE;
   if (!data && data_size) return ERROR_INVALID_PARAMETER;
@@ -469,75 +652,26 @@ LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYT
   std::string value_name = name ? name : "";
   if (value_name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char *>(data ? data : reinterpret_cast<const BYTE *>("")), data_size);
-  switch (k->kind) {
-    case Kind::kStore:
-      if (k->hive == Hive::kNone) return ERROR_ACCESS_DENIED;
-      return store_of(*k).set(k->id, value_name, type, bytes);
-    case Kind::kIniRoot:
-      return ERROR_INVALID_PARAMETER;
-    case Kind::kIniSection: {
-      if (type != REG_SZ || !ini_name_ok(value_name)) return ERROR_INVALID_PARAMETER;
-      if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-      if (!ini_text_ok(bytes)) return ERROR_INVALID_PARAMETER;
-      LONG status = check_alive(*k);
-      if (status != ERROR_SUCCESS) return status;
-      // An entry already there keeps the spelling of its name.
-      std::string existing;
-      if (find_entry(k->file, k->section, value_name, &existing) == ERROR_SUCCESS) value_name = existing;
-      return ini_write(k->file, k->section, value_name.c_str(), bytes.c_str());
-    }
-  }
-  return ERROR_INVALID_HANDLE;
+  return k->backend->set(*k, value_name, type, std::move(bytes));
 }
 
 LONG RegDeleteKey(HKEY key, LPCTSTR sub_key) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *k = resolve(key);
   if (!k) return ERROR_INVALID_HANDLE;
-  LONG status = check_alive(*k);
+  LONG status = k->backend->alive(*k);
   if (status != ERROR_SUCCESS) return status;
   Path full = k->path;
   Path names = split(sub_key);
   full.insert(full.end(), names.begin(), names.end());
-  if (full.empty() || k->hive == Hive::kNone) return ERROR_ACCESS_DENIED;
-
-  if (const Mount *mount = mount_of(k->hive, full)) {
-    if (full.size() == 3) return ERROR_ACCESS_DENIED;  // the ini file itself
-    if (full.size() > 4) return ERROR_FILE_NOT_FOUND;
-    std::string section;
-    status = find_section(mount->file, full[3], &section);
-    if (status != ERROR_SUCCESS) return status;
-    return ini_write(mount->file, section, nullptr, nullptr);
-  }
-  // A key that a mount lies below always has that subkey.
-  if (above_mount(k->hive, full)) return ERROR_ACCESS_DENIED;
-  KeyId parent;
-  HiveStore &store = store_of(*k);
-  status = store.find(kRootKey, Path(full.begin(), full.end() - 1), &parent);
-  if (status != ERROR_SUCCESS) return status;
-  return store.remove_key(parent, full.back());
+  if (full.empty()) return ERROR_ACCESS_DENIED;
+  return backend_at(k->hive, full).remove_key(*k, full);
 }
 
 LONG RegDeleteValue(HKEY key, LPCTSTR name) {
-  std::lock_guard lock(registry().mutex);
+  Call call;
   Key *k = resolve(key);
   if (!k) return ERROR_INVALID_HANDLE;
   if (!may(*k, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  std::string value_name = name ? name : "";
-  switch (k->kind) {
-    case Kind::kStore:
-      if (k->hive == Hive::kNone) return ERROR_FILE_NOT_FOUND;
-      return store_of(*k).remove_value(k->id, value_name);
-    case Kind::kIniRoot:
-      return ERROR_FILE_NOT_FOUND;
-    case Kind::kIniSection: {
-      LONG status = check_alive(*k);
-      if (status != ERROR_SUCCESS) return status;
-      std::string existing;
-      status = find_entry(k->file, k->section, value_name, &existing);
-      if (status != ERROR_SUCCESS) return status;
-      return ini_write(k->file, k->section, existing.c_str(), nullptr);
-    }
-  }
-  return ERROR_INVALID_HANDLE;
+  return k->backend->remove_value(*k, name ? name : "");
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace omra::registry_detail {
 namespace {
@@ -18,10 +19,75 @@ namespace {
 constexpr int kApplicationId = 0x4F4D5247;
 constexpr int kBusyTimeoutMs = 10000;
 
+// The statements a store keeps prepared, by number.
+enum Sql : int {
+  kBegin,
+  kBeginImmediate,
+  kCommit,
+  kRollback,
+  kFindChild,
+  kKeyExists,
+  kInsertKey,
+  kHasChildren,
+  kDeleteKey,
+  kSubkeyFrom,   // the first subkey named name or after it
+  kSubkeyAfter,  // the first subkey named after name
+  kSubkeyAt,     // by position, for a walk that does not go on from the last item
+  kSubkeyNames,
+  kValueFrom,   // the first value from row on
+  kValueAfter,  // the first value after row
+  kValueAt,     // by position
+  kQueryValue,
+  kSetValue,
+  kDeleteValues,
+  kDeleteValue,
+  kSqlCount
+};
+
+const char *const kSqlText[kSqlCount] = {
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT id FROM keys WHERE parent = ? AND name = ?",
+    "SELECT 1 FROM keys WHERE id = ?",
+    "INSERT INTO keys(parent, name) VALUES(?, ?)",
+    "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
+    "DELETE FROM keys WHERE id = ?",
+    "SELECT name FROM keys WHERE parent = ? AND name >= ? ORDER BY name LIMIT 1",
+    "SELECT name FROM keys WHERE parent = ? AND name > ? ORDER BY name LIMIT 1",
+    "SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?",
+    "SELECT name FROM keys WHERE parent = ? ORDER BY name",
+    "SELECT name, type, data, id FROM vals WHERE key = ? AND id >= ? ORDER BY id LIMIT 1",
+    "SELECT name, type, data, id FROM vals WHERE key = ? AND id > ? ORDER BY id LIMIT 1",
+    "SELECT name, type, data, id FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?",
+    "SELECT name, type, data FROM vals WHERE key = ? AND name = ?",
+    // Rewriting a value keeps its row, and with it its place in the enumeration.
+    "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
+    "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "DELETE FROM vals WHERE key = ?",
+    "DELETE FROM vals WHERE key = ? AND name = ?",
+};
+
 class Statement {
  public:
-  Statement(sqlite3 *db, const char *sql) : m_result(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr)) {}
-  ~Statement() { sqlite3_finalize(m_stmt); }
+  // A statement of its own, finalised at the end of the scope.
+  Statement(sqlite3 *db, const char *sql)
+      : m_result(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr)), m_owned(true) {}
+  // A statement the store keeps: reset and unbound at the end of the scope, so that it holds no read
+  // transaction and no caller's text between calls.
+  Statement(sqlite3 *db, sqlite3_stmt **slot, int which) : m_result(SQLITE_OK), m_owned(false) {
+    if (!*slot) m_result = sqlite3_prepare_v3(db, kSqlText[which], -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+    m_stmt = *slot;
+  }
+  ~Statement() {
+    if (m_owned) {
+      sqlite3_finalize(m_stmt);
+    } else if (m_stmt) {
+      sqlite3_reset(m_stmt);
+      sqlite3_clear_bindings(m_stmt);
+    }
+  }
   Statement(const Statement &) = delete;
   Statement &operator=(const Statement &) = delete;
 
@@ -55,17 +121,30 @@ class Statement {
  private:
   sqlite3_stmt *m_stmt = nullptr;
   int m_result;
+  bool m_owned;
 };
+
+// Which statement finds the index-th item of a walk. A walk asks for the item after the one it had last
+// (or for that one again, after ERROR_MORE_DATA): the cursor finds it with one seek, from (same item) or
+// after (next item) where it stopped; index 0 seeks from the start. Any other index is counted from the
+// start (at).
+int walk_statement(const Cursor &cursor, KeyId id, DWORD index, int from, int after, int at) {
+  if (index == 0) return from;
+  if (cursor.key != id || (index != cursor.index && index != cursor.index + 1)) return at;
+  return index == cursor.index ? from : after;
+}
 
 LONG step_status(int rc) { return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : status_of(rc); }
 
-// Steps a "SELECT name, type, data" statement into *value; when there is no row, not_found.
-LONG read_value(Statement &s, StoredValue *value, LONG not_found) {
+// Steps a "SELECT name, type, data[, id]" statement into *value (and *row); when there is no row,
+// not_found.
+LONG read_value(Statement &s, StoredValue *value, LONG not_found, int64_t *row = nullptr) {
   int rc = s.step();
   if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? not_found : status_of(rc);
   value->name = s.text(0);
   value->type = static_cast<DWORD>(s.integer(1));
   value->data = s.blob(2);
+  if (row) *row = s.integer(3);
   return ERROR_SUCCESS;
 }
 
@@ -106,12 +185,24 @@ HiveStore::HiveStore(const char *env_name, std::string (*fallback)())
 HiveStore::~HiveStore() { close(); }
 
 void HiveStore::close() {
-  if (m_db && m_pid == getpid()) sqlite3_close_v2(m_db);
-  // A connection inherited over fork belongs to the parent; closing it here could checkpoint or
-  // remove the parent's WAL file, so it is left alone.
+  if (m_db && m_pid == getpid()) {
+    for (sqlite3_stmt *stmt : m_kept) sqlite3_finalize(stmt);
+    sqlite3_close_v2(m_db);
+  } else if (m_db) {
+    // A connection inherited over fork belongs to the parent; closing it here could checkpoint or
+    // remove the parent's WAL file, so it is left alone, and so are its statements. It stays listed,
+    // so that it is never taken for a leak.
+    m_inherited.push_back(m_db);
+  }
+  m_kept.clear();
   m_db = nullptr;
   m_read_only = false;
   m_missing = false;
+}
+
+sqlite3_stmt **HiveStore::slot(int which) {
+  if (m_kept.empty()) m_kept.assign(kSqlCount, nullptr);
+  return &m_kept[static_cast<size_t>(which)];
 }
 
 LONG HiveStore::exec(const char *sql) {
@@ -202,6 +293,7 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
     close();
     return status;
   }
+  add_order_index();
   if (mode == Mode::kWrite && m_read_only) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
 }
@@ -247,6 +339,7 @@ LONG HiveStore::initialise() {
         "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
         " type INTEGER NOT NULL, data BLOB NOT NULL);"
         "CREATE UNIQUE INDEX vals_by_key ON vals(key, name);"
+        "CREATE INDEX vals_in_order ON vals(key, id);"
         "INSERT INTO keys(id, parent, name) VALUES(1, NULL, '');"
         "INSERT INTO keys(id, parent, name) VALUES(2, 1, 'SOFTWARE');"
         "INSERT INTO keys(id, parent, name) VALUES(3, 2, 'ODBC');");
@@ -254,25 +347,43 @@ LONG HiveStore::initialise() {
   return finish_write(status);
 }
 
+// Stores made before values were walked by row have no index in that order: it is added when the store
+// may be written. Without it every call still gives the same results, only a walk costs more.
+void HiveStore::add_order_index() {
+  bool present = false;
+  {
+    Statement s(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_in_order'");
+    present = s.step() == SQLITE_ROW;
+  }
+  if (present || m_read_only) return;
+  if (exec("BEGIN IMMEDIATE") != ERROR_SUCCESS) return;
+  finish_write(exec("CREATE INDEX IF NOT EXISTS vals_in_order ON vals(key, id)"));
+}
+
 LONG HiveStore::begin_write() {
   LONG status = open(Mode::kWrite);
   if (status != ERROR_SUCCESS) return status;
-  return exec("BEGIN IMMEDIATE");
+  Statement begin(m_db, slot(kBeginImmediate), kBeginImmediate);
+  return step_status(begin.step());
 }
 
 LONG HiveStore::finish_write(LONG status) {
   if (status == ERROR_SUCCESS) {
-    status = exec("COMMIT");
+    {
+      Statement commit(m_db, slot(kCommit), kCommit);
+      status = step_status(commit.step());
+    }
     if (status == ERROR_SUCCESS) return status;
   }
-  sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  Statement rollback(m_db, slot(kRollback), kRollback);
+  rollback.step();
   return status;
 }
 
 LONG HiveStore::writable() { return open(Mode::kWrite); }
 
 LONG HiveStore::find_child(KeyId parent, const std::string &name, KeyId *id) {
-  Statement s(m_db, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+  Statement s(m_db, slot(kFindChild), kFindChild);
   s.bind(1, parent).bind(2, name);
   int rc = s.step();
   if (rc == SQLITE_ROW) {
@@ -280,6 +391,11 @@ LONG HiveStore::find_child(KeyId parent, const std::string &name, KeyId *id) {
     return ERROR_SUCCESS;
   }
   return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : status_of(rc);
+}
+
+LONG HiveStore::absent_or_deleted(KeyId id, LONG absent) {
+  LONG status = exists(id);
+  return status == ERROR_SUCCESS ? absent : status;
 }
 
 LONG HiveStore::find(KeyId parent, const std::vector<std::string> &names, KeyId *id) {
@@ -291,9 +407,17 @@ LONG HiveStore::find(KeyId parent, const std::vector<std::string> &names, KeyId 
     *id = kRootKey;
     return ERROR_SUCCESS;
   }
+  if (names.empty()) {
+    status = exists(parent);
+    if (status == ERROR_SUCCESS) *id = parent;
+    return status;
+  }
+  // A key with a child is never deleted, so finding the first level shows that parent is there; only
+  // a miss needs the second look that tells a missing name from a deleted parent.
   KeyId at = parent;
-  for (const std::string &name : names) {
-    status = find_child(at, name, &at);
+  for (size_t i = 0; i < names.size(); ++i) {
+    status = find_child(at, names[i], &at);
+    if (status == ERROR_FILE_NOT_FOUND && i == 0) return absent_or_deleted(parent, ERROR_FILE_NOT_FOUND);
     if (status != ERROR_SUCCESS) return status;
   }
   *id = at;
@@ -309,7 +433,7 @@ LONG HiveStore::create(KeyId parent, const std::vector<std::string> &names, KeyI
   for (size_t i = 0; status == ERROR_SUCCESS && i < names.size(); ++i) {
     status = find_child(at, names[i], &at);
     if (status == ERROR_FILE_NOT_FOUND) {
-      Statement insert(m_db, "INSERT INTO keys(parent, name) VALUES(?, ?)");
+      Statement insert(m_db, slot(kInsertKey), kInsertKey);
       insert.bind(1, at).bind(2, names[i]);
       status = step_status(insert.step());
       at = sqlite3_last_insert_rowid(m_db);
@@ -327,54 +451,72 @@ LONG HiveStore::exists(KeyId id) {
   LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) return id == kRootKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
-  Statement s(m_db, "SELECT 1 FROM keys WHERE id = ?");
+  Statement s(m_db, slot(kKeyExists), kKeyExists);
   s.bind(1, id);
   int rc = s.step();
   if (rc == SQLITE_ROW) return ERROR_SUCCESS;
   return rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
 }
 
-LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name) {
-  LONG status = exists(id);
+LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *cursor) {
+  LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
-  if (!m_db) return ERROR_NO_MORE_ITEMS;
-  Statement s(m_db, "SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?");
-  s.bind(1, id).bind(2, static_cast<int64_t>(index));
+  if (!m_db) return absent_or_deleted(id, ERROR_NO_MORE_ITEMS);
+  int which = walk_statement(*cursor, id, index, kSubkeyFrom, kSubkeyAfter, kSubkeyAt);
+  Statement s(m_db, slot(which), which);
+  s.bind(1, id);
+  if (which == kSubkeyAt) {
+    s.bind(2, static_cast<int64_t>(index));
+  } else {
+    s.bind(2, index == 0 ? std::string() : cursor->name);
+  }
   int rc = s.step();
   if (rc == SQLITE_ROW) {
     *name = s.text(0);
+    *cursor = Cursor{id, index, 0, *name};
     return ERROR_SUCCESS;
   }
-  return rc == SQLITE_DONE ? ERROR_NO_MORE_ITEMS : status_of(rc);
+  return rc == SQLITE_DONE ? absent_or_deleted(id, ERROR_NO_MORE_ITEMS) : status_of(rc);
 }
 
 LONG HiveStore::subkey_names(KeyId id, std::vector<std::string> *names) {
   names->clear();
   LONG status = exists(id);
   if (status != ERROR_SUCCESS || !m_db) return status;
-  Statement s(m_db, "SELECT name FROM keys WHERE parent = ? ORDER BY name");
+  Statement s(m_db, slot(kSubkeyNames), kSubkeyNames);
   s.bind(1, id);
   int rc;
   while ((rc = s.step()) == SQLITE_ROW) names->push_back(s.text(0));
   return step_status(rc);
 }
 
-LONG HiveStore::value_at(KeyId id, DWORD index, StoredValue *value) {
-  LONG status = exists(id);
+LONG HiveStore::value_at(KeyId id, DWORD index, StoredValue *value, Cursor *cursor) {
+  LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
-  if (!m_db) return ERROR_NO_MORE_ITEMS;
-  Statement s(m_db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
-  s.bind(1, id).bind(2, static_cast<int64_t>(index));
-  return read_value(s, value, ERROR_NO_MORE_ITEMS);
+  if (!m_db) return absent_or_deleted(id, ERROR_NO_MORE_ITEMS);
+  int which = walk_statement(*cursor, id, index, kValueFrom, kValueAfter, kValueAt);
+  Statement s(m_db, slot(which), which);
+  s.bind(1, id);
+  if (which == kValueAt) {
+    s.bind(2, static_cast<int64_t>(index));
+  } else {
+    s.bind(2, index == 0 ? std::numeric_limits<int64_t>::min() : cursor->row);
+  }
+  int64_t row = 0;
+  status = read_value(s, value, ERROR_NO_MORE_ITEMS, &row);
+  if (status == ERROR_SUCCESS) *cursor = Cursor{id, index, row, std::string()};
+  return status == ERROR_NO_MORE_ITEMS ? absent_or_deleted(id, status) : status;
 }
 
 LONG HiveStore::query(KeyId id, const std::string &name, StoredValue *value) {
-  LONG status = exists(id);
+  LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
-  if (!m_db) return ERROR_FILE_NOT_FOUND;
-  Statement s(m_db, "SELECT name, type, data FROM vals WHERE key = ? AND name = ?");
+  if (!m_db) return absent_or_deleted(id, ERROR_FILE_NOT_FOUND);
+  // A value row is deleted with its key, so finding one shows that the key is there.
+  Statement s(m_db, slot(kQueryValue), kQueryValue);
   s.bind(1, id).bind(2, name);
-  return read_value(s, value, ERROR_FILE_NOT_FOUND);
+  status = read_value(s, value, ERROR_FILE_NOT_FOUND);
+  return status == ERROR_FILE_NOT_FOUND ? absent_or_deleted(id, status) : status;
 }
 
 LONG HiveStore::set(KeyId id, const std::string &name, DWORD type, const std::string &data) {
@@ -382,10 +524,7 @@ LONG HiveStore::set(KeyId id, const std::string &name, DWORD type, const std::st
   if (status != ERROR_SUCCESS) return status;
   status = exists(id);
   if (status == ERROR_SUCCESS) {
-    // Rewriting a value keeps its row, and with it its place in the enumeration.
-    Statement s(m_db,
-                "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
-                "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Statement s(m_db, slot(kSetValue), kSetValue);
     s.bind(1, id).bind(2, name).bind(3, static_cast<int64_t>(type)).bind_blob(4, data);
     status = step_status(s.step());
   }
@@ -399,18 +538,18 @@ LONG HiveStore::remove_key(KeyId parent, const std::string &name) {
   status = exists(parent);
   if (status == ERROR_SUCCESS) status = find_child(parent, name, &id);
   if (status == ERROR_SUCCESS) {
-    Statement children(m_db, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+    Statement children(m_db, slot(kHasChildren), kHasChildren);
     children.bind(1, id);
     int rc = children.step();
     status = rc == SQLITE_ROW ? ERROR_ACCESS_DENIED : step_status(rc);
   }
   if (status == ERROR_SUCCESS) {
-    Statement values(m_db, "DELETE FROM vals WHERE key = ?");
+    Statement values(m_db, slot(kDeleteValues), kDeleteValues);
     values.bind(1, id);
     status = step_status(values.step());
   }
   if (status == ERROR_SUCCESS) {
-    Statement key(m_db, "DELETE FROM keys WHERE id = ?");
+    Statement key(m_db, slot(kDeleteKey), kDeleteKey);
     key.bind(1, id);
     status = step_status(key.step());
   }
@@ -422,7 +561,7 @@ LONG HiveStore::remove_value(KeyId id, const std::string &name) {
   if (status != ERROR_SUCCESS) return status;
   status = exists(id);
   if (status == ERROR_SUCCESS) {
-    Statement s(m_db, "DELETE FROM vals WHERE key = ? AND name = ?");
+    Statement s(m_db, slot(kDeleteValue), kDeleteValue);
     s.bind(1, id).bind(2, name);
     status = step_status(s.step());
     if (status == ERROR_SUCCESS && sqlite3_changes(m_db) == 0) status = ERROR_FILE_NOT_FOUND;

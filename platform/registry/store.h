@@ -1,7 +1,7 @@
 // One hive's SQLite store: keys as a tree of rows, values in creation order.
 //
 // The store is opened on first use and reopened when the file it names changes (the environment that
-// names it was changed) or the process forked. Every write is one IMMEDIATE transaction in WAL mode,
+// names it was changed) or the process forked. Its statements are prepared once per connection. Every write is one IMMEDIATE transaction in WAL mode,
 // with a busy time-out, so that another process's writes wait instead of failing and a process killed
 // at any moment leaves the last committed state. A file that is not a database, is another
 // program's database or fails the integrity check is refused with ERROR_BADDB and never written.
@@ -27,6 +27,16 @@ struct StoredValue {
   std::string data;
 };
 
+// Where a walk over one key's subkeys or values stopped, kept with the handle: the next item is then one
+// index seek away whatever the key's size. A walk continues after the item it returned last, so items
+// added or removed between calls shift nothing: none is skipped and none comes twice.
+struct Cursor {
+  KeyId key = 0;  // 0: no walk yet
+  DWORD index = 0;
+  int64_t row = 0;   // values: the row of the item at index
+  std::string name;  // subkeys: the name of the item at index
+};
+
 class HiveStore {
  public:
   // env_name: the variable that names the file; fallback: how to find it when that is unset.
@@ -37,20 +47,25 @@ class HiveStore {
 
   // Whether the store may be written (tries to open it first).
   LONG writable();
-  // Resolves names below parent; ERROR_FILE_NOT_FOUND when one is missing.
+  // Resolves names below parent; ERROR_FILE_NOT_FOUND when one is missing, ERROR_KEY_DELETED when parent
+  // itself is gone.
   LONG find(KeyId parent, const std::vector<std::string> &names, KeyId *id);
   // Creates the missing keys below parent in one transaction. created: whether the last one was new.
   LONG create(KeyId parent, const std::vector<std::string> &names, KeyId *id, bool *created);
   // ERROR_SUCCESS when the key still exists, ERROR_KEY_DELETED when another handle removed it.
   LONG exists(KeyId id);
-  LONG subkey_at(KeyId id, DWORD index, std::string *name);
+  LONG subkey_at(KeyId id, DWORD index, std::string *name, Cursor *cursor);
   LONG subkey_names(KeyId id, std::vector<std::string> *names);
-  LONG value_at(KeyId id, DWORD index, StoredValue *value);
+  LONG value_at(KeyId id, DWORD index, StoredValue *value, Cursor *cursor);
   LONG query(KeyId id, const std::string &name, StoredValue *value);
   LONG set(KeyId id, const std::string &name, DWORD type, const std::string &data);
   // Deletes the child named name of parent with its values; ERROR_ACCESS_DENIED while it has children.
   LONG remove_key(KeyId parent, const std::string &name);
   LONG remove_value(KeyId id, const std::string &name);
+  // Releases the connection and its statements; the last connection to close moves every write from the
+  // write-ahead log into the main file. A connection inherited over fork is abandoned instead: it belongs
+  // to the parent. The store opens again on the next call.
+  void close();
 
  private:
   enum class Mode { kRead, kWrite };
@@ -59,17 +74,23 @@ class HiveStore {
   LONG identity(int64_t *application_id, int64_t *tables);
   LONG read_identity(int64_t *application_id, int64_t *tables);
   LONG initialise();
-  void close();
+  void add_order_index();
   LONG exec(const char *sql);
   LONG begin_write();
   LONG finish_write(LONG status);
   LONG find_child(KeyId parent, const std::string &name, KeyId *id);
+  // Where the statement numbered which is kept once prepared for this connection.
+  sqlite3_stmt **slot(int which);
+  // The result when a walk or look-up found nothing: ERROR_KEY_DELETED when the key is gone, else absent.
+  LONG absent_or_deleted(KeyId id, LONG absent);
 
   const char *m_env_name;
   std::string (*m_fallback)();
   std::string m_path;
   pid_t m_pid = 0;
   sqlite3 *m_db = nullptr;
+  std::vector<sqlite3_stmt *> m_kept;
+  std::vector<sqlite3 *> m_inherited;  // connections of the parent process, abandoned after fork
   bool m_read_only = false;
   bool m_missing = false;  // no file yet: reads see an empty hive, the first write creates it
 };

@@ -21,6 +21,9 @@ typedef BOOL (*WriteDsnFn)(const char *, const char *);
 typedef BOOL (*RemoveDsnFn)(const char *);
 typedef BOOL (*GetModeFn)(unsigned short *);
 typedef char *(*SystemPathFn)(char *);
+typedef BOOL (*InstallDriverFn)(const char *, const char *, char *, WORD, WORD *, WORD, DWORD *);
+typedef BOOL (*RemoveDriverFn)(const char *, BOOL, DWORD *);
+typedef short (*InstallerErrorFn)(WORD, DWORD *, char *, WORD, WORD *);
 
 constexpr unsigned short kSystemDsnMode = 2;  // ODBC_SYSTEM_DSN
 
@@ -122,6 +125,60 @@ BOOL InstallerRemoveDSNFromIni(const char *dsn) {
   auto remove = reinterpret_cast<RemoveDsnFn>(function("SQLRemoveDSNFromIni"));
   if (!remove) return FALSE;
   return remove(dsn) ? TRUE : FALSE;
+}
+
+namespace {
+
+constexpr WORD kInstallComplete = 2;  // ODBC_INSTALL_COMPLETE
+
+// The installer's own message for the last failure, else fallback.
+CString installer_error(const char *fallback) {
+  auto error = reinterpret_cast<InstallerErrorFn>(dlsym(library().handle, "SQLInstallerError"));
+  char message[512] = {0};
+  DWORD code = 0;
+  WORD length = 0;
+  if (error && error(1, &code, message, sizeof message, &length) >= 0 && message[0]) return message;
+  return fallback;
+}
+
+}  // namespace
+
+int InstallerInstallDriver(const char *driver_description, const char *driver_file, const char *setup_file,
+                           CString *error) {
+  auto install = reinterpret_cast<InstallDriverFn>(function("SQLInstallDriverEx"));
+  if (!install) {
+    *error = "The ODBC installer library cannot be used.";
+    return 0;
+  }
+  // "description\0Driver=...\0Setup=...\0\0", as the installer takes a driver's attributes.
+  std::string attributes = std::string(driver_description) + '\0' + "Driver=" + driver_file + '\0' + "Setup=" +
+                           setup_file + '\0' + '\0';
+  char path_out[4096] = {0};
+  WORD path_length = 0;
+  DWORD usage = 0;
+  if (!install(attributes.c_str(), nullptr, path_out, sizeof path_out, &path_length, kInstallComplete, &usage)) {
+    *error = installer_error("The ODBC installer did not register the driver.");
+    return 0;
+  }
+  return 1;
+}
+
+int InstallerRemoveDriver(const char *driver_description, CString *error) {
+  auto remove = reinterpret_cast<RemoveDriverFn>(function("SQLRemoveDriver"));
+  if (!remove) {
+    *error = "The ODBC installer library cannot be used.";
+    return 0;
+  }
+  // Each install counts one use; the registration goes when none is left.
+  for (int round = 0; round < 1000; ++round) {
+    DWORD usage = 0;
+    if (!remove(driver_description, FALSE, &usage)) {
+      *error = installer_error("The ODBC installer did not remove the driver.");
+      return 0;
+    }
+    if (usage == 0) return 1;
+  }
+  return 1;
 }
 
 }  // namespace portico::detail

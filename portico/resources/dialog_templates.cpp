@@ -4,7 +4,8 @@
 
 #include <iterator>
 
-#include "resources/dialog_ids.h"
+#include "resources/connection_list_templates.h"
+#include "resources/resource.h"
 
 namespace portico_resources {
 namespace {
@@ -155,6 +156,8 @@ const DialogTemplate kDialogTemplates[] = {
      kTroubleShootingControls, std::size(kTroubleShootingControls)},
     {IDD_SETUP, nullptr, "Trelio Zentrix Setup", 267, 128, kDialogStyle, kSetupControls, std::size(kSetupControls)},
     {IDD_LOGIN, nullptr, "Server Connect - ", 271, 163, kDialogStyle, kLoginControls, std::size(kLoginControls)},
+    kConnectionListTemplate,
+    kInstallShieldConnectTemplate,
 };
 const size_t kDialogTemplateCount = std::size(kDialogTemplates);
 

@@ -1,15 +1,14 @@
 // Zero-filled allocation, bounded copies and the fatal-error path.
 #include "memory.h"
 
+#include "base/process_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace trl {
 namespace {
-
-const Allocator kLibcAllocator = {std::malloc, std::realloc, std::free};
-const Allocator *g_allocator = &kLibcAllocator;
 
 constexpr char kDefaultFatalMessage[] = "A fatal error has occurred in the application.\n";
 constexpr char kMemoryUserMessage[] =
@@ -26,28 +25,16 @@ FatalState g_fatal = make_fatal_state();
 
 }  // namespace
 
-const Allocator *set_allocator(const Allocator *allocator) {
-  const Allocator *previous = g_allocator;
-  g_allocator = allocator ? allocator : &kLibcAllocator;
-  return previous;
-}
-
-void *raw_allocate(size_t size) { return g_allocator->allocate(size); }
-void *raw_reallocate(void *block, size_t size) { return g_allocator->reallocate(block, size); }
-void raw_release(void *block) { g_allocator->release(block); }
-
 const char *memory_error_text(int32_t code) {
-  switch (code) {
-    case MEMERR_GET_NO_CLEAR: return "memory get no clear";
-    case MEMERR_GET_CLEAR: return "memory get clear";
-    case MEMERR_REALLOC_CLEAR: return "memory reallocate clear";
-    case MEMERR_GET: return "memory get";
-    default: return "";
-  }
+  const char *text = kMemoryErrors.text(code);
+  return text ? text : "";
 }
 
 FatalState &fatal_state() { return g_fatal; }
-void fatal_reset() { g_fatal = make_fatal_state(); }
+
+namespace {
+const ProcessStatePiece kFatalPiece("fatal-error record", [] { g_fatal = make_fatal_state(); });
+}  // namespace
 
 void fatal_error(int32_t code, const char *user_message, const char *log_message) {
   g_fatal.code = code;

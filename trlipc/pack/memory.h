@@ -4,19 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/allocator.h"
+#include "base/errors.h"
 #include "trlipc.h"
 
 namespace trl {
 
-// Memory error codes of the fatal path.
-enum : int32_t {
-  MEMERR_GET_NO_CLEAR = 17000,
-  MEMERR_GET_CLEAR = 17001,
-  MEMERR_REALLOC_CLEAR = 17002,
-  MEMERR_GET = 17003,
-};
-
-// The text of a memory error code; empty for any other code.
+// The text of a memory error code (MEMERR_*, base/errors.h); empty for any other code.
 const char *memory_error_text(int32_t code);
 
 // The process-wide fatal-error record. Once handled is set only the code and messages change.
@@ -28,8 +22,6 @@ struct FatalState {
   int16_t handled = 0;
 };
 FatalState &fatal_state();
-// Back to the state of a new process; for tests.
-void fatal_reset();
 
 // Records a fatal error. The first one of a process with a non-empty log message is appended to
 // "pardex.log" in the current directory; a file that cannot be opened is ignored.
@@ -44,17 +36,5 @@ void *memory_get_clear(int32_t n, int32_t size);
 void *memory_realloc_clear(void *block, int32_t new_size, int32_t old_size);
 // memory_realloc_clear when there is a block of a non-zero old size, else a fresh zeroed block.
 void *memory_realloc_or_get(void *block, int32_t new_size, int32_t old_size);
-
-// The allocator every allocation of the runtime goes through. Tests install one that fails on purpose.
-struct Allocator {
-  void *(*allocate)(size_t size);  // like malloc
-  void *(*reallocate)(void *block, size_t size);  // like realloc
-  void (*release)(void *block);  // like free
-};
-// Installs an allocator (null: the C library's); returns the previous one.
-const Allocator *set_allocator(const Allocator *allocator);
-void *raw_allocate(size_t size);
-void *raw_reallocate(void *block, size_t size);
-void raw_release(void *block);
 
 }  // namespace trl

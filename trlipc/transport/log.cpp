@@ -1,4 +1,4 @@
-// The shared IPC log stream and the debug dumps.
+// The debug dumps.
 #include "transport/log.h"
 
 #include <arpa/inet.h>
@@ -7,17 +7,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/process_state.h"
 #include "pack/pack.h"
 #include "transport/channel.h"
-#include "transport/errors.h"
 
 namespace trl {
 namespace {
 
-char g_log_name[32];
-FILE *g_log = nullptr;
 int g_event_level = 0;
 int g_socket_event_level = 0;
+const ProcessStatePiece kLevelsPiece("dump levels", [] { g_event_level = g_socket_event_level = 0; });
 
 // Every dump has the threshold 0: any level of 1 or more writes it.
 constexpr int kThreshold = 0;
@@ -145,21 +144,6 @@ void socket_header(FILE *log, int socket) {
 }
 
 }  // namespace
-
-const char *ipc_log_name() {
-  std::snprintf(g_log_name, sizeof g_log_name, "ipc%d.log", static_cast<int>(static_cast<short>(getpid())));
-  return g_log_name;
-}
-
-FILE *ipc_log_stream() {
-  if (!g_log) g_log = std::fopen(ipc_log_name(), "a");
-  return g_log;
-}
-
-void ipc_log_close() {
-  if (g_log) std::fclose(g_log);
-  g_log = nullptr;
-}
 
 int ipc_event_level() { return g_event_level; }
 int socket_event_level() { return g_socket_event_level; }

@@ -1,4 +1,5 @@
-// The process's IPC log file "ipc<pid>.log": error entries and the debug dumps of the runtime.
+// The debug dumps of the runtime in the process's IPC log file (base/log_file.h, which also writes the
+// error entries).
 //
 // Error entries are always written. Dumps (events of the message layer, packet dumps, socket events) are
 // written only at a debug level of 1 or more: the latest ipc_connect sets the process-wide levels for
@@ -9,23 +10,12 @@
 
 #include <cstdio>
 
+#include "base/log_file.h"
 #include "trlipc.h"
 
 namespace trl {
 
 struct ipc_channel;
-
-// The log file's name, "ipc%d.log" with the process ID read as a signed 16-bit number (so processes
-// whose IDs differ by a multiple of 65536 share one file), relative to the current directory.
-const char *ipc_log_name();
-
-// The shared log stream, opened for appending on first use and kept open; null when the file cannot be
-// opened (the next call tries again). The stream belongs to this module: never fclose it.
-FILE *ipc_log_stream();
-
-// Closes the shared stream so that the next ipc_log_stream opens the file again (for tests, and for a
-// process that changed its current directory).
-void ipc_log_close();
 
 // Message-layer events; the numbers index the event table.
 enum IpcEvent {

@@ -1,6 +1,8 @@
 // The pipe transport on POSIX pipes and posix_spawn.
 #include "transport/pipe.h"
 
+#include "base/process_state.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -261,27 +263,7 @@ int pipe_spawn(const char *program, int slot) {
   return result;
 }
 
-int pipe_report(int code) {
-  int saved_errno = errno;
-  if (code == 0 || code == IPC_REPORTED) return code;
-  if (FILE *log = std::fopen(ipc_log_name(), "a")) {
-    int stored = code;
-    const char *text = g_store.get_set(1, &stored, nullptr);
-    char system_text[256] = "";
-    if (saved_errno != 0) {
-      const char *message = strerror_r(saved_errno, system_text, sizeof system_text);
-      if (message != system_text) std::snprintf(system_text, sizeof system_text, "%s", message);
-    }
-    std::fputs("====================================================\n", log);
-    std::fputs(log_time_text(), log);
-    std::fputs("IPC PIPE error\n", log);
-    std::fprintf(log, "        ipcwpipeerr = (%d) %s\n", code, text ? text : "");
-    std::fprintf(log, "        errno = (%lu) %s\n", static_cast<unsigned long>(saved_errno), system_text);
-    std::fputs("====================================================\n", log);
-    std::fclose(log);
-  }
-  return IPC_REPORTED;
-}
+int pipe_report(int code) { return report_transport_error(kPipeErrorEntry, &g_store, code); }
 
 const char *pipe_error_text(int mode, int *code, const char *text) { return g_store.get_set(mode, code, text); }
 
@@ -294,10 +276,13 @@ bool pipe_slot_handles(int slot, int *read_handle, int *write_handle) {
   return true;
 }
 
-void pipe_reset() {
+namespace {
+// Every slot closed and the store emptied.
+const ProcessStatePiece kPipePiece("pipe transport", [] {
   for (int slot = 1; slot <= kPipeSlots; ++slot) close_slot(g_slots[slot]);
   g_store.reset();
   g_command_line.clear();
-}
+});
+}  // namespace
 
 }  // namespace trl

@@ -1,6 +1,8 @@
 // The socket transport over POSIX sockets.
 #include "transport/socket.h"
 
+#include "base/process_state.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -455,25 +457,7 @@ int socket_tune(int socket, uint16_t *max_packet_length) {
   return code;
 }
 
-int socket_report(int code) {
-  int saved_errno = errno;
-  if (code == 0 || code == IPC_REPORTED) return code;
-  FILE *log = ipc_log_stream();
-  if (!log) return IPC_REPORTED;
-  std::fputs("====================================================\n", log);
-  std::fputs(log_time_text(), log);
-  std::fputs("IPC SOCKET error\n", log);
-  int c = code;
-  const char *text = g_socket_store.get_set(1, &c, nullptr);
-  std::fprintf(log, "\tipcsocerr = (%d) %s\n", code, text ? text : "");
-  char message[256];
-  const char *system_text = strerror_r(saved_errno, message, sizeof message);
-  std::fprintf(log, "\terrno = (%d) %s\n", saved_errno,
-               system_text && *system_text ? system_text : "No error text available.");
-  std::fputs("====================================================\n", log);
-  std::fflush(log);
-  return IPC_REPORTED;
-}
+int socket_report(int code) { return report_transport_error(kSocketErrorEntry, &g_socket_store, code); }
 
 const char *socket_error_text(int mode, int *code, const char *text) { return g_socket_store.get_set(mode, code, text); }
 
@@ -489,7 +473,10 @@ int socket_local_port(int socket) {
   return ntohs(a.sin_port);
 }
 
-void socket_reset() {
+namespace {
+// The server-side state (listening socket, next reserved port 1100, accepted-connection count), the
+// receive deadline (read from the environment again) and the store.
+const ProcessStatePiece kSocketPiece("socket transport", [] {
   g_receive_deadline_ms = -1;
   g_socket_store.reset();
   g_listening_socket = -1;
@@ -497,6 +484,7 @@ void socket_reset() {
   g_accepted_count = 0;
   g_server_address_set = false;
   g_server_address = 0;
-}
+});
+}  // namespace
 
 }  // namespace trl

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "omraplatform/registry.h"
 #include "registry_test_util.h"
+#include "test_support.h"
 
 extern char **environ;
 
@@ -115,4 +119,57 @@ TEST(RegistryProcesses, AWriterKilledInTheMiddleLeavesEveryFinishedWrite) {
   }
   // And the store still takes writes.
   EXPECT_EQ(omra::test::set_string(key, "after", "x"), ERROR_SUCCESS);
+}
+
+// A program that ends closes its stores: the main file alone (a backup copy of it, without the
+// write-ahead log beside it) holds every write the program made.
+TEST(RegistryProcesses, AProgramThatEndsLeavesEveryWriteInTheMainFile) {
+  const std::string store = std::getenv("OMRA_USER_REGISTRY");
+  constexpr int kCount = 300;
+  FILE *out = nullptr;
+  pid_t writer = start_writer("SOFTWARE\\Ended", "v", kCount, &out);
+  ASSERT_GT(writer, 0);
+  int lines = count_lines(out);
+  std::fclose(out);
+  int status = wait_for(writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(lines, kCount);
+
+  struct stat wal;
+  EXPECT_TRUE(stat((store + "-wal").c_str(), &wal) != 0 || wal.st_size == 0) << "writes left in the log";
+  const std::string backup = omra::test::temp_dir() + "/backup.db";
+  ASSERT_TRUE(std::filesystem::copy_file(store, backup));
+  setenv("OMRA_USER_REGISTRY", backup.c_str(), 1);
+  KeyHandle key;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Ended", 0, KEY_READ, key.out()), ERROR_SUCCESS);
+  EXPECT_EQ(value_names(key).size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(query(key, ("v" + std::to_string(kCount - 1)).c_str()), "data of v299" + std::string(1, '\0'));
+}
+
+// A child made by fork that ends, with or without calls of its own, leaves the parent's connection and
+// write-ahead log alone: the parent goes on reading and writing, and sees the child's write.
+TEST(RegistryProcesses, AForkedChildThatEndsLeavesTheParentsStoreAlone) {
+  const std::string store = std::getenv("OMRA_USER_REGISTRY");
+  KeyHandle key;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Forked", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
+                           nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(omra::test::set_string(key, "parent", "before"), ERROR_SUCCESS);
+  for (bool child_writes : {false, true}) {
+    SCOPED_TRACE(child_writes ? "the child writes" : "the child makes no call");
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      if (child_writes && omra::test::set_string(key, "child", "from the child") != ERROR_SUCCESS) code = 3;
+      std::exit(code);  // runs the exit handlers, as a program that ends does
+    }
+    int status = wait_for(child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(omra::test::file_exists(store + "-wal")) << "the child removed the parent's log";
+    EXPECT_EQ(omra::test::set_string(key, "parent", "after"), ERROR_SUCCESS);
+    EXPECT_EQ(query(key, "parent"), std::string("after", 6));
+  }
+  EXPECT_EQ(query(key, "child"), std::string("from the child", 15));
 }
