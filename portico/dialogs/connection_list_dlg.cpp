@@ -230,8 +230,10 @@ void CConnectionListDlg::OnSelchangeTabs(NMHDR *, LRESULT *result) {
 }
 
 OmraConnection *CConnectionListDlg::selected_connection() {
+  // Only a row selected now counts: the index the control remembers from an earlier search may name a
+  // row that is no longer selected, or no longer there.
   int row = m_List.GetSelection();
-  if (row < 0 || row >= m_List.GetItemCount()) return nullptr;
+  if (row < 0 || row >= m_List.GetItemCount() || !m_List.GetSelectedData()) return nullptr;
   return reinterpret_cast<OmraConnection *>(m_List.GetItemData(row));
 }
 
@@ -416,7 +418,7 @@ void CConnectionListDlg::OnConfigure() {
 void CConnectionListDlg::OnRemove() {
   int count = m_List.GetItemCount();
   int row = m_List.GetSelection();
-  if (row < 0 || row >= count) return;
+  if (row < 0 || row >= count || !m_List.GetSelectedData()) return;
   auto *record = reinterpret_cast<OmraConnection *>(m_List.GetItemData(row));
   if (!record) return;
   m_pCurrentConnection = record;
