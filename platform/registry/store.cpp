@@ -124,6 +124,16 @@ class Statement {
   bool m_owned;
 };
 
+// Which statement finds the index-th item of a walk. A walk asks for the item after the one it had last
+// (or for that one again, after ERROR_MORE_DATA): the cursor finds it with one seek, from (same item) or
+// after (next item) where it stopped; index 0 seeks from the start. Any other index is counted from the
+// start (at).
+int walk_statement(const Cursor &cursor, KeyId id, DWORD index, int from, int after, int at) {
+  if (index == 0) return from;
+  if (cursor.key != id || (index != cursor.index && index != cursor.index + 1)) return at;
+  return index == cursor.index ? from : after;
+}
+
 LONG step_status(int rc) { return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : status_of(rc); }
 
 // Steps a "SELECT name, type, data[, id]" statement into *value (and *row); when there is no row,
@@ -178,9 +188,12 @@ void HiveStore::close() {
   if (m_db && m_pid == getpid()) {
     for (sqlite3_stmt *stmt : m_kept) sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
+  } else if (m_db) {
+    // A connection inherited over fork belongs to the parent; closing it here could checkpoint or
+    // remove the parent's WAL file, so it is left alone, and so are its statements. It stays listed,
+    // so that it is never taken for a leak.
+    m_inherited.push_back(m_db);
   }
-  // A connection inherited over fork belongs to the parent; closing it here could checkpoint or
-  // remove the parent's WAL file, so it is left alone, and so are its statements.
   m_kept.clear();
   m_db = nullptr;
   m_read_only = false;
@@ -445,14 +458,11 @@ LONG HiveStore::exists(KeyId id) {
   return rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
 }
 
-// A walk asks for the item after the last one (or that one again, after ERROR_MORE_DATA): the cursor
-// finds it with one seek. Any other index is counted from the start, as before.
 LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *cursor) {
   LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) return absent_or_deleted(id, ERROR_NO_MORE_ITEMS);
-  bool walking = cursor->key == id && (index == cursor->index || index == cursor->index + 1);
-  int which = index == 0 ? kSubkeyFrom : !walking ? kSubkeyAt : index == cursor->index ? kSubkeyFrom : kSubkeyAfter;
+  int which = walk_statement(*cursor, id, index, kSubkeyFrom, kSubkeyAfter, kSubkeyAt);
   Statement s(m_db, slot(which), which);
   s.bind(1, id);
   if (which == kSubkeyAt) {
@@ -484,8 +494,7 @@ LONG HiveStore::value_at(KeyId id, DWORD index, StoredValue *value, Cursor *curs
   LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) return absent_or_deleted(id, ERROR_NO_MORE_ITEMS);
-  bool walking = cursor->key == id && (index == cursor->index || index == cursor->index + 1);
-  int which = index == 0 ? kValueFrom : !walking ? kValueAt : index == cursor->index ? kValueFrom : kValueAfter;
+  int which = walk_statement(*cursor, id, index, kValueFrom, kValueAfter, kValueAt);
   Statement s(m_db, slot(which), which);
   s.bind(1, id);
   if (which == kValueAt) {

@@ -90,6 +90,7 @@ class HiveStore {
   pid_t m_pid = 0;
   sqlite3 *m_db = nullptr;
   std::vector<sqlite3_stmt *> m_kept;
+  std::vector<sqlite3 *> m_inherited;  // connections of the parent process, abandoned after fork
   bool m_read_only = false;
   bool m_missing = false;  // no file yet: reads see an empty hive, the first write creates it
 };

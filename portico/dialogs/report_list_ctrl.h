@@ -9,7 +9,7 @@
 
 #include "omraplatform/cstring.h"
 #include "omraplatform/wnd.h"
-#include "portico.h"
+#include "portico/export.h"
 
 // Exported for the tests and for the other dialogs of Portico's tools; not part of the installed headers.
 class PORTICO_API CReportListCtrl : public CListCtrl {

@@ -21,6 +21,9 @@
 //        OmraFreeText.
 //      * The variable list of Portico_TrlODBCOpenEnvVars belongs to the caller, who releases it with
 //        Portico_TrlODBCCloseEnvVars and in no other way.
+//      * The buffers of Portico_TrlODBCPromptOnBlankUsernameOrPassword are the caller's: server at least
+//        PORTICO_PROMPT_SERVER_SIZE (101) bytes, user name and password at least PORTICO_PROMPT_USER_SIZE
+//        and PORTICO_PROMPT_PASSWORD_SIZE (51) bytes each; the prompt writes no more into them.
 //      * Texts that an export returns in a buffer of the library (EncrptConnectPwd, DecrptConnectPwd,
 //        PorticoRegistryErrorText) stay valid until the next call of the same export and are never freed.
 //      * CConnectInfo, CRegistry and CString values are ordinary C++ objects of the caller.
@@ -44,4 +47,8 @@
 #include "portico/connect_info.h"
 #include "portico/connect.h"
 #include "portico/module.h"
+#include "portico/connection_listing.h"
+#include "portico/management.h"
+#include "portico/data_source_connection.h"
 #include "portico/data_sources.h"
+#include "portico/dialogs.h"

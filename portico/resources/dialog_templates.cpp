@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "resources/connection_list_templates.h"
-#include "resources/dialog_ids.h"
+#include "resources/resource.h"
 
 namespace portico_resources {
 namespace {

@@ -55,6 +55,12 @@ class PORTICO_API CConnectInfo {
   void DeleteAllVariables();
   const std::vector<PorticoVariable> &Variables() const { return m_Variables; }
 
+  // The Variables dialog on the first ten variables (each cut to a record's slot), without help file or
+  // save choice: after OK the variables are the ones the dialog returned; after Cancel nothing changes.
+  void ShowEnvironmentalVarDialog();
+  // The Trouble Shooting dialog on the five levels, without help file; OK copies them back.
+  void ShowTroubleShootingDialog();
+
   // Logs in to the server this info names through TRLIPC and starts and stops its engine. 1 when the
   // server accepted the connection and started its engine, else 0 with the server's or the library's
   // message in *text (when text is given; it is emptied first). The protocol is upper-cased in the info.
