@@ -32,8 +32,20 @@ if [ -f fuzz/CMakeLists.txt ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     corpus=$(mktemp -d)
     cp -r "fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
     echo "-- $name"
-    "$target" -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+    # libFuzzer's progress lines ("#1024 pulse ...", "#77 NEW ...") run to thousands; the run keeps
+    # everything else: its settings, any finding with its stack and artifact, and the final statistics.
+    # A failed run's whole output stays in its file.
+    output=$(mktemp "${TMPDIR:-/tmp}/$name.XXXXXX.log")
+    status=0
+    "$target" -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$corpus" >"$output" 2>&1 || status=$?
+    grep -Ev '^#[0-9]+[[:space:]]+(INITED|NEW|REDUCE|RELOAD|pulse|DONE)' "$output" || true
     rm -rf "$corpus"
+    if [ "$status" -ne 0 ]; then
+      echo "$name failed with status $status; its whole output is in $output"
+      exit "$status"
+    fi
+    rm -f "$output"
   done
 fi
 

@@ -17,6 +17,7 @@
 #include "trlipc.h"
 #include "log_helpers.h"
 #include "zentrixd_process.h"
+#include "runtime_fixture.h"
 
 namespace {
 
@@ -48,22 +49,11 @@ int last_error(std::string *text = nullptr) {
   return code;
 }
 
-class E2E : public testing::Test {
+class E2E : public omra::test::RuntimeTest {
  protected:
   void SetUp() override {
-    trl::ipc_log_close();
-    trl::ipc_channels_reset();
-    trl::ipc_error_store().reset();
-    trl::socket_reset();
-    trl::fatal_reset();
+    RuntimeTest::SetUp();
     trl::ipc_set_reconnect_delay_ms(0);
-    trl::ipc_set_dump_levels(0);
-  }
-  void TearDown() override {
-    trl::ipc_channels_reset();
-    trl::ipc_log_close();
-    trl::ipc_error_store().reset();
-    trl::socket_reset();
   }
 
   // Connects to server as trl/alice with kPassword.

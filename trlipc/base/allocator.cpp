@@ -1,6 +1,8 @@
 // The allocator seam.
 #include "base/allocator.h"
 
+#include "base/process_state.h"
+
 #include <cstdlib>
 
 namespace trl {
@@ -8,6 +10,7 @@ namespace {
 
 const Allocator kLibcAllocator = {std::malloc, std::realloc, std::free};
 const Allocator *g_allocator = &kLibcAllocator;
+const ProcessStatePiece kAllocatorPiece("allocator", [] { g_allocator = &kLibcAllocator; });
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The IPC log file and its error entries.
 #include "base/log_file.h"
 
+#include "base/process_state.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@ namespace {
 
 char g_log_name[32];
 FILE *g_log = nullptr;
+const ProcessStatePiece kLogPiece("IPC log stream", [] { ipc_log_close(); });
 
 constexpr char kOpening[] = "====================================================\n";  // 52 signs
 constexpr char kClosing53[] = "=====================================================\n";

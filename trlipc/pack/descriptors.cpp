@@ -1,6 +1,8 @@
 // The registry of descriptor tables.
 #include "pack/descriptors.h"
 
+#include "base/process_state.h"
+
 #include "pack/pack_error.h"
 
 namespace trl {
@@ -55,8 +57,10 @@ int rpi_system_messages(int group, int *login, int *stop, int *ok, int *resend) 
   return 0;
 }
 
-void rpi_registry_reset() {
+namespace {
+const ProcessStatePiece kGroupsPiece("registered descriptor tables", [] {
   for (auto &slot : g_groups) slot = nullptr;
-}
+});
+}  // namespace
 
 }  // namespace trl

@@ -35,7 +35,4 @@ int rpi_find_function(int group, int message, rpi_function *entry);
 // address may be null.
 int rpi_system_messages(int group, int *login, int *stop, int *ok, int *resend);
 
-// Empties every slot, as in a new process; for tests.
-void rpi_registry_reset();
-
 }  // namespace trl

@@ -1,6 +1,8 @@
 // Zero-filled allocation, bounded copies and the fatal-error path.
 #include "memory.h"
 
+#include "base/process_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +31,10 @@ const char *memory_error_text(int32_t code) {
 }
 
 FatalState &fatal_state() { return g_fatal; }
-void fatal_reset() { g_fatal = make_fatal_state(); }
+
+namespace {
+const ProcessStatePiece kFatalPiece("fatal-error record", [] { g_fatal = make_fatal_state(); });
+}  // namespace
 
 void fatal_error(int32_t code, const char *user_message, const char *log_message) {
   g_fatal.code = code;

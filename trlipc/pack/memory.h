@@ -22,8 +22,6 @@ struct FatalState {
   int16_t handled = 0;
 };
 FatalState &fatal_state();
-// Back to the state of a new process; for tests.
-void fatal_reset();
 
 // Records a fatal error. The first one of a process with a non-empty log message is appended to
 // "pardex.log" in the current directory; a file that cannot be opened is ignored.

@@ -1,6 +1,8 @@
 // The fault wrapper.
 #include "testing/fault.h"
 
+#include "base/process_state.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -13,6 +15,11 @@ namespace {
 const TransportOps *g_inner = nullptr;
 FaultPlan g_plan;
 FaultCounts g_counts;
+const ProcessStatePiece kFaultPiece("fault transport's plan", [] {
+  g_inner = nullptr;
+  g_plan = FaultPlan{};
+  g_counts = FaultCounts{};
+});
 
 // A wrapped connection: the inner endpoint, the plan it was made with and how far it got.
 struct FaultLink : tp_link {

@@ -1,6 +1,8 @@
 // The pair transport over socketpair(2).
 #include "testing/pair.h"
 
+#include "base/process_state.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,6 +103,8 @@ void pair_serve(const char *service, PairServer *server) {
 
 const TransportOps &pair_transport() { return kPairOps; }
 
-void pair_reset() { registrations().clear(); }
+namespace {
+const ProcessStatePiece kPairPiece("pair transport's services", [] { registrations().clear(); });
+}  // namespace
 
 }  // namespace trl

@@ -25,13 +25,10 @@ class PairServer {
 };
 
 // Registers server under service (null removes the registration). The server must outlive the
-// connections made to it. Registrations live until pair_reset.
+// connections made to it. Registrations live until reset_process_state.
 void pair_serve(const char *service, PairServer *server);
 
 // The pair transport's operation table (client side only: the server side is the PairServer).
 const TransportOps &pair_transport();
-
-// Forgets every registration; for tests.
-void pair_reset();
 
 }  // namespace trl

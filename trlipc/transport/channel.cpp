@@ -1,6 +1,8 @@
 // The channel table and the connection lifecycle: connect with login and reconnect, disconnect.
 #include "transport/channel.h"
 
+#include "base/process_state.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -147,13 +149,17 @@ int ipc_channel_instance(const ipc_channel *channel) {
 
 void ipc_set_reconnect_delay_ms(int milliseconds) { g_reconnect_delay_ms = milliseconds; }
 
-void ipc_channels_reset() {
+namespace {
+// Every slot freed and the table released; the next connection ID starts at 1 again.
+const ProcessStatePiece kChannelsPiece("channel table", [] {
   for (int i = 0; i < g_size; ++i) buffer_release(g_table[i].last_sent);
   raw_release(g_table);
   g_table = nullptr;
   g_size = 0;
   g_next_connection_id = 1;
-}
+  g_reconnect_delay_ms = kDefaultReconnectDelayMs;
+});
+}  // namespace
 
 }  // namespace trl
 

@@ -52,7 +52,4 @@ int ipc_channel_instance(const ipc_channel *channel);
 // How long the reconnect sleeps before each attempt, in milliseconds (3000). Tests shorten it.
 void ipc_set_reconnect_delay_ms(int milliseconds);
 
-// Frees every slot and releases the table; the next connection ID starts at 1 again. For tests.
-void ipc_channels_reset();
-
 }  // namespace trl

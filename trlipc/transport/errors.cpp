@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/log_file.h"
+#include "base/process_state.h"
 #include "pack/memory.h"
 
 namespace trl {
@@ -14,6 +15,7 @@ constexpr char kFatalUser[] = "The server unexpectedly shut down.";
 constexpr char kFatalLog[] = "See the client ipc log file or the server ntrx log file for more information.";
 
 ErrorStore g_ipc_store(kIpcErrors);
+const ProcessStatePiece kIpcStorePiece("message-layer last error", [] { g_ipc_store.reset(); });
 
 }  // namespace
 

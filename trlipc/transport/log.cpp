@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/process_state.h"
 #include "pack/pack.h"
 #include "transport/channel.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 int g_event_level = 0;
 int g_socket_event_level = 0;
+const ProcessStatePiece kLevelsPiece("dump levels", [] { g_event_level = g_socket_event_level = 0; });
 
 // Every dump has the threshold 0: any level of 1 or more writes it.
 constexpr int kThreshold = 0;

@@ -1,6 +1,8 @@
 // The pipe transport on POSIX pipes and posix_spawn.
 #include "transport/pipe.h"
 
+#include "base/process_state.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -274,10 +276,13 @@ bool pipe_slot_handles(int slot, int *read_handle, int *write_handle) {
   return true;
 }
 
-void pipe_reset() {
+namespace {
+// Every slot closed and the store emptied.
+const ProcessStatePiece kPipePiece("pipe transport", [] {
   for (int slot = 1; slot <= kPipeSlots; ++slot) close_slot(g_slots[slot]);
   g_store.reset();
   g_command_line.clear();
-}
+});
+}  // namespace
 
 }  // namespace trl

@@ -42,7 +42,4 @@ const std::string &pipe_last_command_line();
 // The descriptors of a slot (-1 when it has none); false for a number outside 1 to 128.
 bool pipe_slot_handles(int slot, int *read_handle, int *write_handle);
 
-// Every slot closed and the store emptied, as in a new process; for tests.
-void pipe_reset();
-
 }  // namespace trl

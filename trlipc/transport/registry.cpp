@@ -1,4 +1,5 @@
 // The registry of transports, by protocol number.
+#include "base/process_state.h"
 #include "transport/pipe.h"
 #include "transport/transport.h"
 
@@ -44,6 +45,9 @@ const TransportOps *transport_find(int protocol) {
   return nullptr;
 }
 
-void transport_registry_reset() { g_count = 0; }
+namespace {
+// Back to the socket and pipe transports only.
+const ProcessStatePiece kRegistryPiece("transport registry", [] { g_count = 0; });
+}  // namespace
 
 }  // namespace trl

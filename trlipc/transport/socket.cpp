@@ -1,6 +1,8 @@
 // The socket transport over POSIX sockets.
 #include "transport/socket.h"
 
+#include "base/process_state.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -471,7 +473,10 @@ int socket_local_port(int socket) {
   return ntohs(a.sin_port);
 }
 
-void socket_reset() {
+namespace {
+// The server-side state (listening socket, next reserved port 1100, accepted-connection count), the
+// receive deadline (read from the environment again) and the store.
+const ProcessStatePiece kSocketPiece("socket transport", [] {
   g_receive_deadline_ms = -1;
   g_socket_store.reset();
   g_listening_socket = -1;
@@ -479,6 +484,7 @@ void socket_reset() {
   g_accepted_count = 0;
   g_server_address_set = false;
   g_server_address = 0;
-}
+});
+}  // namespace
 
 }  // namespace trl

@@ -58,9 +58,4 @@ void socket_set_server_address(uint32_t address);
 // The local port (host order) of a bound socket, or -1.
 int socket_local_port(int socket);
 
-// The server-side state (listening socket, next reserved port 1100, accepted-connection count), the
-// receive deadline (read from the environment again) and the store back to their initial values; for
-// tests.
-void socket_reset();
-
 }  // namespace trl

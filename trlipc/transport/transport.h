@@ -103,7 +103,4 @@ const TransportOps &socket_transport();
 int transport_register(int protocol, const TransportOps *ops);
 // The table of protocol, or null when none is registered.
 const TransportOps *transport_find(int protocol);
-// Back to the socket and pipe transports only; for tests.
-void transport_registry_reset();
-
 }  // namespace trl

@@ -12,6 +12,7 @@
 #include "transport/pipe.h"
 #include "trlipc.h"
 #include "zentrixd_process.h"
+#include "runtime_fixture.h"
 
 using namespace trl;
 using omra::test::read_file;
@@ -35,18 +36,7 @@ int last_error() {
   return code;
 }
 
-std::string log_text() {
-  if (FILE *log = ipc_log_stream()) std::fflush(log);
-  return read_file(ipc_log_name());
-}
-
-class ConnectTest : public testing::Test {
- protected:
-  void TearDown() override {
-    ipc_channels_reset();
-    pipe_reset();
-  }
-};
+class ConnectTest : public omra::test::RuntimeTest {};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "transport/channel.h"
 #include "trlipc.h"
 #include "zentrixd_process.h"
+#include "runtime_fixture.h"
 
 using namespace trl;
 using omra::test::ZentrixdProcess;
@@ -211,10 +212,7 @@ std::set<std::string> call_lines(const std::string &log) {
   return lines;
 }
 
-class StubsTest : public testing::Test {
- protected:
-  void TearDown() override { ipc_channels_reset(); }
-};
+class StubsTest : public omra::test::RuntimeTest {};
 
 }  // namespace
 

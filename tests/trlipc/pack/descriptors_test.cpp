@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "log_fixture.h"
+#include "runtime_fixture.h"
 #include "pack/descriptors.h"
 
 using namespace trl;
@@ -19,17 +19,7 @@ const rpi_group kGroupB = {"B", 2, 3, kTableB, 1, &kLoginRecordStruct};
 const rpi_group kGroupFive = {"FIVE", 5, 2, kTableA, 1, &kLoginRecordStruct};
 const rpi_group kGroupHigh = {"HIGH", 0x104, 2, kTableA, 1, &kLoginRecordStruct};
 
-class DescriptorsTest : public omra::test::IpcLogTest {
- protected:
-  void SetUp() override {
-    IpcLogTest::SetUp();
-    rpi_registry_reset();
-  }
-  void TearDown() override {
-    rpi_registry_reset();
-    IpcLogTest::TearDown();
-  }
-};
+class DescriptorsTest : public omra::test::RuntimeTest {};
 
 }  // namespace
 

@@ -4,16 +4,14 @@
 
 #include "../failing_allocator.h"
 #include "pack/memory.h"
+#include "runtime_fixture.h"
 #include "test_support.h"
 
 using omra::test::FailingAllocator;
 using omra::test::file_exists;
 using omra::test::read_file;
 
-class MemoryTest : public testing::Test {
- protected:
-  void SetUp() override { trl::fatal_reset(); }
-};
+class MemoryTest : public omra::test::RuntimeTest {};
 
 TEST_F(MemoryTest, GetGivesZeroFilledBlocks) {
   auto *block = static_cast<unsigned char *>(memory_get(64));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "log_fixture.h"
+#include "runtime_fixture.h"
 #include "pack/pack.h"
 #include "pack/packet.h"
 #include "pack_test_group.h"

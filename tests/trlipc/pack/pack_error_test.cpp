@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "log_fixture.h"
+#include "runtime_fixture.h"
 #include "pack/pack_error.h"
 
 using namespace trl;
@@ -15,7 +15,7 @@ using omra::test::read_file;
 
 namespace {
 
-class PackErrorTest : public omra::test::IpcLogTest {};
+class PackErrorTest : public omra::test::RuntimeTest {};
 
 // Whether text is exactly one pack error entry; its status and errno go to *status and *error.
 // (std::regex is avoided: GCC 12 warns inside it under the sanitizers.)

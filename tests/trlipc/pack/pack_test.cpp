@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../failing_allocator.h"
-#include "log_fixture.h"
+#include "runtime_fixture.h"
 #include "pack/pack.h"
 #include "pack/packet.h"
 #include "pack_test_group.h"

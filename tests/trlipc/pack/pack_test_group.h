@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "log_fixture.h"
+#include "runtime_fixture.h"
 #include "pack/buffer.h"
 #include "pack/descriptors.h"
 #include "trlipc.h"
@@ -112,16 +112,11 @@ inline std::string unhex(const std::string &text) {
 }
 
 // A test with its own log file and the test group as the only registered group.
-class TestGroupTest : public IpcLogTest {
+class TestGroupTest : public RuntimeTest {
  protected:
   void SetUp() override {
-    IpcLogTest::SetUp();
-    trl::rpi_registry_reset();
+    RuntimeTest::SetUp();
     trl::rpi_register_group(&kTestGroup);
-  }
-  void TearDown() override {
-    trl::rpi_registry_reset();
-    IpcLogTest::TearDown();
   }
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "log_fixture.h"
+#include "runtime_fixture.h"
 #include "pack/pack.h"
 #include "pack/packet.h"
 #include "pack_test_group.h"

@@ -16,24 +16,15 @@
 #include "transport/exchange.h"
 #include "transport/log.h"
 #include "transport/socket.h"
+#include "runtime_fixture.h"
 
 namespace {
 
 using omra::test::ipc_log_text;
 using omra::test::occurrences;
 
-class ChannelTest : public testing::Test {
+class ChannelTest : public omra::test::RuntimeTest {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    trl::ipc_channels_reset();
-    trl::ipc_log_close();
-    trl::ipc_error_store().reset();
-    trl::socket_reset();
-    trl::rpi_registry_reset();
-    trl::ipc_set_dump_levels(0);
-  }
   int connect(int group, int protocol, const char *service_text, const rpi_group *table) {
     rpi_login_record login{};
     char service[32];

@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "log_helpers.h"
 #include "transport/log.h"
+#include "runtime_fixture.h"
 
 namespace {
 
@@ -19,20 +20,7 @@ using omra::test::read_file;
 
 using omra::test::mask_times;
 
-std::string log_text() { return omra::test::ipc_log_text(); }
-
-class ErrorsTest : public testing::Test {
- protected:
-  void SetUp() override {
-    trl::ipc_log_close();
-    trl::ipc_error_store().reset();
-    trl::fatal_reset();
-  }
-  void TearDown() override {
-    trl::ipc_log_close();
-    trl::ipc_error_store().reset();
-  }
-};
+class ErrorsTest : public omra::test::RuntimeTest {};
 
 TEST_F(ErrorsTest, GetBeforeAnySetGivesCodeZeroAndNoText) {
   int code = 99;

@@ -206,9 +206,7 @@ TEST_F(FaultSweep, FailEachAllocationOfConnectAndCall) {
               std::to_string(connected) + ", call " + std::to_string(called) + ", last error " + std::to_string(code) +
               ", log [" + join(codes) + "]" + (freed ? "" : ", channel NOT FREED") + ", descriptors +" +
               std::to_string(descriptors) + "\n";
-    unlink(trl::ipc_log_name());
-    trl::ipc_error_store().reset();
-    trl::fatal_reset();
+    fresh_process();
   }
   EXPECT_TRUE(finished) << "the sweep did not reach a run without failures";
   EXPECT_GT(n, 10) << "connect and call allocate";

@@ -14,6 +14,7 @@
 #include "test_support.h"
 #include "transport/errors.h"
 #include "transport/log.h"
+#include "runtime_fixture.h"
 
 using namespace trl;
 using omra::test::read_file;
@@ -53,10 +54,7 @@ int connect(const std::string &program, const char *host = "") {
   return result == 0 ? endpoint.handle : result;
 }
 
-class PipeTest : public testing::Test {
- protected:
-  void TearDown() override { pipe_reset(); }
-};
+class PipeTest : public omra::test::RuntimeTest {};
 
 }  // namespace
 
@@ -77,7 +75,7 @@ TEST_F(PipeTest, AllSlotsInUseFailsWith1104AndEndpoint0) {
   EXPECT_EQ(ops.tp_connect("", program, &endpoint, &max), IPC_REPORTED);
   EXPECT_EQ(endpoint, 0);
   EXPECT_EQ(last_pipe_error(), 1104);
-  pipe_reset();
+  trl::reset_process_state();
   EXPECT_EQ(open_descriptors(), before) << "closing the slots releases every descriptor";
 }
 

@@ -11,6 +11,7 @@
 
 #include "groups/groups.h"
 #include "log_helpers.h"
+#include "runtime_fixture.h"
 #include "pack/descriptors.h"
 #include "pack/memory.h"
 #include "testing/fault.h"
@@ -29,31 +30,22 @@ inline constexpr char kPeerService[] = "peer";
 inline constexpr int kPing = 22;       // trlrpi_ping: the instance in, no out-arguments
 inline constexpr int kDeleteRdf = 36;  // trlrpi_delete_rdf: the instance and a text in
 
-class SeamsTest : public testing::Test {
+class SeamsTest : public RuntimeTest {
  protected:
-  void SetUp() override {
-    reset();
+  void SetUp() override { fresh_process(); }
+  void TearDown() override {
+    peer_.close_all();
+    RuntimeTest::TearDown();
+  }
+  // The state of a new process with an empty log, the test transports registered and the peer serving.
+  void fresh_process() {
+    trl::reset_process_state();
+    unlink(trl::ipc_log_name());
     trl::transport_register(kPairProtocol, &trl::pair_transport());
     trl::transport_register(kFaultProtocol, &trl::fault_transport());
     trl::pair_serve(kPeerService, &peer_);
     // A fault in these tests must never leave a receive waiting for ever.
     trl::socket_set_receive_deadline_ms(10000);
-  }
-  void TearDown() override {
-    peer_.close_all();
-    reset();
-  }
-  static void reset() {
-    trl::ipc_channels_reset();
-    trl::ipc_log_close();
-    unlink(trl::ipc_log_name());
-    trl::ipc_error_store().reset();
-    trl::socket_reset();
-    trl::rpi_registry_reset();
-    trl::ipc_set_dump_levels(0);
-    trl::transport_registry_reset();
-    trl::pair_reset();
-    trl::fatal_reset();
   }
 
   // Empties the log and the ipc last error.

@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "transport/errors.h"
 #include "transport/log.h"
+#include "runtime_fixture.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ using omra::test::count;
 using omra::test::open_descriptors;
 
 using omra::test::read_file;
-
-std::string log_text() {
-  if (FILE *log = trl::ipc_log_stream()) std::fflush(log);
-  return read_file(trl::ipc_log_name());
-}
 
 // A plain listening socket on 127.0.0.1 with a port the system picked.
 struct Listener {
@@ -45,16 +41,8 @@ struct Listener {
   std::string service() const { return "#" + std::to_string(port); }
 };
 
-class SocketTest : public testing::Test {
+class SocketTest : public omra::test::RuntimeTest {
  protected:
-  void SetUp() override {
-    trl::ipc_log_close();
-    trl::socket_reset();
-  }
-  void TearDown() override {
-    trl::ipc_log_close();
-    trl::socket_reset();
-  }
   const trl::TransportOps &ops = trl::socket_transport();
 };
 
@@ -322,7 +310,7 @@ TEST_F(SocketTest, ReceiveDeadlineIsOffUnlessChosen) {
     } else {
       unsetenv(trl::kReceiveDeadlineVariable);
     }
-    trl::socket_reset();
+    trl::reset_process_state();  // the deadline is read from the environment again
     EXPECT_EQ(trl::socket_receive_deadline_ms(), c.deadline) << (c.value ? c.value : "unset");
   }
   unsetenv(trl::kReceiveDeadlineVariable);
