@@ -43,6 +43,10 @@ const char kConnectHelp[] =
     "mode 1: when the wizard went on with Next).\n";
 
 int run_driver(const std::vector<std::string> &args) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kDriverHelp, stdout);
+    return 0;
+  }
   if (args.empty()) return usage_error("driver", "install or remove?");
   ParsedArgs parsed;
   std::string error;
