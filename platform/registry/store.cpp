@@ -97,15 +97,18 @@ class Statement {
     if (ok()) m_result = sqlite3_bind_int64(m_stmt, index, value);
     return *this;
   }
+  // Texts and blobs are bound without a copy, so they must outlive the step: a temporary cannot be bound.
   Statement &bind(int index, const std::string &text) {
     if (ok()) m_result = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     return *this;
   }
+  Statement &bind(int index, std::string &&text) = delete;
   Statement &bind_blob(int index, const std::string &data) {
     // A zero-length blob is still a blob, not NULL.
     if (ok()) m_result = sqlite3_bind_blob(m_stmt, index, data.data() ? data.data() : "", static_cast<int>(data.size()), SQLITE_STATIC);
     return *this;
   }
+  Statement &bind_blob(int index, std::string &&data) = delete;
   // SQLITE_ROW, SQLITE_DONE or an error.
   int step() { return ok() ? sqlite3_step(m_stmt) : m_result; }
   int64_t integer(int column) { return sqlite3_column_int64(m_stmt, column); }
@@ -468,7 +471,8 @@ LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *curs
   if (which == kSubkeyAt) {
     s.bind(2, static_cast<int64_t>(index));
   } else {
-    s.bind(2, index == 0 ? std::string() : cursor->name);
+    static const std::string kFromTheStart;
+    s.bind(2, index == 0 ? kFromTheStart : cursor->name);
   }
   int rc = s.step();
   if (rc == SQLITE_ROW) {
