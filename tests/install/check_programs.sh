@@ -32,5 +32,5 @@ if ! "$prefix/bin/portico" demo >"$work/demo.out" 2>&1; then
   echo "the installed portico demo failed" >&2
   exit 1
 fi
-grep -q "The connection test succeeded." "$work/demo.out" || { cat "$work/demo.out" >&2; exit 1; }
+grep -q "The demo succeeded." "$work/demo.out" || { cat "$work/demo.out" >&2; exit 1; }
 echo "installed programs: $checked files resolve their libraries; portico demo succeeded"

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "shell_run.h"
+#include "test_support.h"
 #include "zentrixd_process.h"
 
 using omra::test::Outcome;
@@ -30,9 +32,9 @@ int lines(const std::string &text) {
 TEST(PorticoCli, EverySubcommandHasHelp) {
   Outcome top = portico("--help");
   EXPECT_EQ(top.status, 0);
-  EXPECT_NE(top.output.find("ping"), std::string::npos);
-  EXPECT_NE(top.output.find("demo"), std::string::npos);
-  for (const char *command : {"ping", "demo"}) {
+  const char *commands[] = {"list", "show", "add", "edit", "remove", "vars", "test", "export", "import", "ping", "demo"};
+  for (const char *command : commands) EXPECT_NE(top.output.find(std::string("  ") + command + " "), std::string::npos);
+  for (const char *command : commands) {
     Outcome help = portico(std::string(command) + " --help");
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_EQ(help.output.rfind(std::string("usage: portico ") + command, 0), 0u) << help.output;
@@ -89,9 +91,20 @@ TEST(PorticoCli, PingOfAServerThatIsNotThereGivesTheCodeAndTheLibrarysText) {
 TEST(PorticoCli, DemoRunsTheConnectionTestToItsEnd) {
   Outcome run = portico("demo --zentrixd '" ZENTRIXD_PATH "'");
   EXPECT_EQ(run.status, 0) << run.output;
-  for (const char *step : {"trlrpi_connect", "TRLIPC waits 3 seconds", "trlrpi_init_engine",
-                           "trlrpi_validate_versions", "go together", "trlrpi_stop_engine", "trlrpi_disconnect",
-                           "Stopping zentrixd", "The connection test succeeded."}) {
+  for (const char *step : {"Storing the connection 'Portico Demo' in a temporary user store", "stored:",
+                           "OmraGetConnectionList", "Portico Demo (user): 127.0.0.1", "TRLIPC waits 3 seconds",
+                           "waiting for the server", ": 2 s", "succeeded: the server accepted the login",
+                           "removed with its variables", "Stopping zentrixd", "The demo succeeded."}) {
     EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
   }
+  // The demo kept its connection in a store of its own.
+  EXPECT_EQ(portico("list").output, "No connections.\n");
+  EXPECT_FALSE(omra::test::file_exists(std::getenv("OMRA_USER_REGISTRY")));
+
+  // Asked to, it uses the user's store, and leaves no connection behind there.
+  Outcome mine = portico("demo --my-store --no-reconnect --zentrixd '" ZENTRIXD_PATH "'");
+  EXPECT_EQ(mine.status, 0) << mine.output;
+  EXPECT_NE(mine.output.find("in your user store"), std::string::npos) << mine.output;
+  EXPECT_TRUE(omra::test::file_exists(std::getenv("OMRA_USER_REGISTRY")));
+  EXPECT_EQ(portico("list --user").output, "No connections.\n");
 }

@@ -14,9 +14,27 @@ struct Command {
   int (*run)(const std::vector<std::string> &args);
 };
 
+int run_list(const std::vector<std::string> &args);
+int run_show(const std::vector<std::string> &args);
+int run_add(const std::vector<std::string> &args);
+int run_edit(const std::vector<std::string> &args);
+int run_remove(const std::vector<std::string> &args);
+int run_vars(const std::vector<std::string> &args);
+int run_test(const std::vector<std::string> &args);
+int run_export(const std::vector<std::string> &args);
+int run_import(const std::vector<std::string> &args);
 int run_ping(const std::vector<std::string> &args);
 int run_demo(const std::vector<std::string> &args);
 
+extern const char kListHelp[];
+extern const char kShowHelp[];
+extern const char kAddHelp[];
+extern const char kEditHelp[];
+extern const char kRemoveHelp[];
+extern const char kVarsHelp[];
+extern const char kTestHelp[];
+extern const char kExportHelp[];
+extern const char kImportHelp[];
 extern const char kPingHelp[];
 extern const char kDemoHelp[];
 

@@ -1,37 +1,32 @@
-// portico demo: the road of one connection test, against a zentrixd of its own.
+// portico demo: the road of one stored connection through Portico, against a zentrixd of its own.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cli.h"
 #include "commands.h"
+#include "connection_test.h"
+#include "portico/password.h"
+#include "portico/connection.h"
+#include "portico/management.h"
 #include "remote.h"
 #include "server.h"
-#include "trlipc.h"
+#include "store.h"
 #include "zentrixd_launcher.h"
 
 namespace portico {
 namespace {
 
-// The embedded demo account and versions.
+// The demo account of the server and the connection that reaches it.
+constexpr char kConnection[] = "Portico Demo";
 constexpr char kService[] = "DEMO";
 constexpr char kUser[] = "demo";
 constexpr char kPassword[] = "demo";
-constexpr char kClientVersion[] = "2.1";
-constexpr int32_t kClientLevel = 1;
-constexpr char kServerVersion[] = "5.3-AA    ";
-constexpr int32_t kServerLevel = 1;
-constexpr int kSteps = 7;
-
-const char *version_verdict(int result) {
-  switch (result) {
-    case 0: return "the client and server versions go together";
-    case 1: return "the client level is above the server level";
-    case 2: return "the client version is older than the server's";
-    case 3: return "the server version is older than the client's";
-    default: return "the versions could not be checked";
-  }
-}
+constexpr int kSteps = 6;
 
 void step(int n, const std::string &what) {
   std::printf("[%d/%d] %s\n", n, kSteps, what.c_str());
@@ -43,35 +38,51 @@ void outcome(const std::string &text, long long ms) {
   std::fflush(stdout);
 }
 
-std::string element_text(const dyna_array *array, int i) {
-  const char *data = static_cast<const char *>(dyna_get_data(array, i));
-  int32_t size = dyna_get_size(array, i);
-  if (!data || size <= 0 || dyna_get_type(array, i) != STR) return "";
-  return std::string(data, strnlen(data, static_cast<size_t>(size)));
-}
+// A folder of its own for the demo's registry stores, removed at the end.
+class TemporaryStores {
+ public:
+  bool create(std::string *error) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "portico-demo-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      *error = std::string("cannot create a temporary folder: ") + std::strerror(errno);
+      return false;
+    }
+    dir_ = pattern;
+    ::setenv("OMRA_USER_REGISTRY", (dir_ + "/user.db").c_str(), 1);
+    ::setenv("OMRA_MACHINE_REGISTRY", (dir_ + "/machine.db").c_str(), 1);
+    return true;
+  }
+  const std::string &dir() const { return dir_; }
+  ~TemporaryStores() {
+    if (dir_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
-int32_t element_level(const dyna_array *array, int i) {
-  int32_t level = 0;
-  if (const void *data = dyna_get_data(array, i); data && dyna_get_type(array, i) == LW) std::memcpy(&level, data, 4);
-  return level;
-}
+ private:
+  std::string dir_;
+};
 
 }  // namespace
 
 const char kDemoHelp[] =
-    "usage: portico demo [--zentrixd PATH] [--no-reconnect]\n"
+    "usage: portico demo [--zentrixd PATH] [--no-reconnect] [--my-store]\n"
     "\n"
-    "Runs a connection test against a simulated server of its own: starts zentrixd on a free loopback\n"
-    "port with a demo account, then trlrpi_connect (following the server's reconnect to a session\n"
-    "port, after TRLIPC's 3-second wait), trlrpi_init_engine, trlrpi_validate_versions,\n"
-    "trlrpi_stop_engine and trlrpi_disconnect, printing each step, its result and its time, and stops\n"
-    "the server. The exit status is 0 when every step succeeded.\n"
+    "Shows the road of one connection through Portico against a simulated server of its own: starts\n"
+    "zentrixd on a free loopback port with a demo account, stores a connection to it, lists the stored\n"
+    "connections, tests the connection with Portico's connection test (login, the reconnect to the\n"
+    "session port the server names after TRLIPC's 3-second wait, engine start and stop, disconnect),\n"
+    "removes it and stops the server, printing each step, its result and its time. The connection is\n"
+    "kept in a temporary store of the demo's own unless --my-store is given. The exit status is 0 when\n"
+    "every step succeeded.\n"
     "\n"
     "  --zentrixd PATH   the zentrixd program (default: $ZENTRIXD, or the one next to portico)\n"
-    "  --no-reconnect    the server keeps the first connection (no session port, no 3-second wait)\n";
+    "  --no-reconnect    the server keeps the first connection (no session port, no 3-second wait)\n"
+    "  --my-store        store the demo connection among your own connections (and remove it at the\n"
+    "                    end); refused when a connection of its name exists there\n";
 
 int run_demo(const std::vector<std::string> &args) {
-  OptionSpec spec{{"zentrixd"}, {"no-reconnect"}};
+  OptionSpec spec{{"zentrixd"}, {"no-reconnect", "my-store"}};
   ParsedArgs parsed;
   std::string error;
   if (!parse_args(args, spec, &parsed, &error)) return usage_error("demo", error);
@@ -79,103 +90,101 @@ int run_demo(const std::vector<std::string> &args) {
     std::fputs(kDemoHelp, stdout);
     return 0;
   }
-  bool reconnect = !parsed.flags.count("no-reconnect");
+  bool reconnect = !parsed.flag("no-reconnect");
   std::string program = parsed.value("zentrixd", find_zentrixd());
 
-  std::printf("Portico demo: a connection test against the simulated Zentrix server.\n\n");
+  // The stores are chosen before anything touches the registry.
+  TemporaryStores stores;
+  bool own_store = parsed.flag("my-store");
+  if (!own_store && !stores.create(&error)) return failure(error);
+  if (own_store) {
+    bool system = false;
+    std::string stored_name;
+    StoreResult found = find_connection(kConnection, Scope::User, &system, &stored_name);
+    if (found.ok()) return failure(std::string("a connection named '") + kConnection + "' exists in the user store");
+    if (!found.missing()) return failure(found.message);
+  }
+
+  std::printf("Portico demo: one connection stored, listed, tested and removed, against the simulated Zentrix "
+              "server.\n\n");
   step(1, "Starting " + program + " with the demo account " + kUser + " (service " + kService + ") ...");
   zentrixd::Launcher server;
   Stopwatch start_time;
   if (!server.start(program,
                     {"--account", std::string(kService) + ":" + kUser + ":" + kPassword, "--reconnect",
-                     reconnect ? "on" : "off", "--server-version", kServerVersion, "--server-level",
-                     std::to_string(kServerLevel)},
+                     reconnect ? "on" : "off"},
                     &error)) {
-    std::printf("      failed: %s\n", error.c_str());
+    outcome("failed: " + error, start_time.elapsed_ms());
     return 1;
   }
   outcome("listening on 127.0.0.1:" + std::to_string(server.port()), start_time.elapsed_ms());
 
-  rpi_connect_info info = make_connect_info("127.0.0.1", std::to_string(server.port()), kService, kUser, kPassword, 0);
-  step(2, std::string("trlrpi_connect to ") + info.server + " " + info.port + " as " + kUser + " ...");
-  if (reconnect) {
-    std::printf("      The server names a session port to reconnect to; TRLIPC waits 3 seconds before it\n"
-                "      reconnects, so this step takes a little over 3 seconds ...\n");
-    std::fflush(stdout);
-  }
-  int instance = -1;
-  char *message = nullptr;
-  Stopwatch connect_time;
-  int result = trlrpi_connect(&info, &instance, &message);
-  long long ms = connect_time.elapsed_ms();
-  std::string greeting = message ? message : "";
-  memory_null_no_len(&message);
-  if (result != 0) {
-    outcome("failed: " + describe_failure(result) + (greeting.empty() ? "" : " (server: " + greeting + ")"), ms);
+  ConnectionDoc doc;
+  doc.name = kConnection;
+  doc.server = "127.0.0.1";
+  doc.port = "#" + std::to_string(server.port());
+  doc.service = kService;
+  doc.user = kUser;
+  doc.protocol = "SOCKETS";
+  doc.scrambled_password = EncrptConnectPwd(kPassword);
+  step(2, std::string("Storing the connection '") + kConnection + "' in " +
+              (own_store ? "your user store" : "a temporary user store (" + stores.dir() + ")") + " ...");
+  Stopwatch store_time;
+  StoreResult stored = write_connection(doc, true);
+  if (!stored.ok()) {
+    outcome("failed: " + stored.message, store_time.elapsed_ms());
     return 1;
   }
-  outcome("0: connected, instance " + std::to_string(instance) + (greeting.empty() ? "" : ", \"" + greeting + "\""),
-          ms);
+  outcome("stored: server " + doc.server + ", port number " + doc.port + ", service " + doc.service + ", user " +
+              doc.user + ", password scrambled",
+          store_time.elapsed_ms());
 
   bool ok = true;
-  int32_t debug_level = 0, seltest_level = 0;
-  step(3, "trlrpi_init_engine (debug level 0, SelTest level 0) ...");
-  Stopwatch init_time;
-  result = trlrpi_init_engine(&instance, &debug_level, &seltest_level);
-  ms = init_time.elapsed_ms();
-  if (result != 0) {
-    ok = false;
-    outcome("failed: " + describe_failure(result), ms);
-  } else {
-    outcome("0: the engine is running", ms);
-  }
-
-  if (ok) {
-    step(4, std::string("trlrpi_validate_versions (client version ") + kClientVersion + ", level " +
-                std::to_string(kClientLevel) + ") ...");
-    dyna_array *in = dyna_construct();
-    dyna_array *out = dyna_construct();
-    int32_t level = kClientLevel;
-    bool built = in && out && dyna_add_string(in, static_cast<int>(std::strlen(kClientVersion)), kClientVersion) == 0 &&
-                 dyna_add_data(in, LW, &level) == 0;
-    Stopwatch version_time;
-    result = built ? trlrpi_validate_versions(&instance, in, out) : -1;
-    ms = version_time.elapsed_ms();
-    if (result >= 0 && result <= 3) {
-      outcome(std::to_string(result) + ": " + version_verdict(result) + " (server version \"" + element_text(out, 1) +
-                  "\", level " + std::to_string(element_level(out, 2)) + ")",
-              ms);
-      ok = result == 0;
-    } else {
-      outcome("failed: " + (built ? describe_failure(result) : std::string("out of memory")), ms);
-      ok = false;
+  step(3, "Listing the stored connections (OmraGetConnectionList) ...");
+  Stopwatch list_time;
+  OmraConnection **list = OmraGetConnectionList();
+  int count = 0;
+  std::string row;
+  for (OmraConnection **record = list; record && *record; ++record, ++count) {
+    const OmraConnection &r = **record;
+    auto text = [](const char *t) { return std::string(t ? t : ""); };
+    if (text(r.m_pszConnectName) == kConnection && r.m_hHive == HKEY_CURRENT_USER) {
+      row = text(r.m_pszConnectName) + " (user): " + text(r.m_pszNodeName) + " " + text(r.m_pszPortNumber) + " " +
+            text(r.m_pszService) + " " + text(r.m_pszUserName);
     }
-    dyna_destroy(&in);
-    dyna_destroy(&out);
   }
+  OmraFreeConnectionList(list);
+  ok = !row.empty();
+  outcome(ok ? std::to_string(count) + " connection" + (count == 1 ? "" : "s") + ", among them " + row
+             : std::string("failed: the demo connection is not in the list"),
+          list_time.elapsed_ms());
 
   if (ok) {
-    step(5, "trlrpi_stop_engine ...");
-    Stopwatch stop_time;
-    result = trlrpi_stop_engine(&instance);
-    ms = stop_time.elapsed_ms();
-    ok = result == 0;
-    outcome(ok ? "0: the engine has stopped" : "failed: " + describe_failure(result), ms);
+    step(4, "Testing it (TestConnectionInformation: login, engine start and stop, disconnect) ...");
+    if (reconnect) {
+      std::printf("      The server names a session port to reconnect to; TRLIPC waits 3 seconds before it\n"
+                  "      reconnects, so this step takes a little over 3 seconds ...\n");
+      std::fflush(stdout);
+    }
+    TestOutcome test = test_stored_connection(false, kConnection, "      ");
+    ok = test.passed;
+    outcome(test.passed ? std::string("succeeded: the server accepted the login and started its engine")
+                        : "failed: " + (test.text.empty() ? std::string("no message") : test.text),
+            test.ms);
   }
 
-  step(6, "trlrpi_disconnect ...");
-  Stopwatch disconnect_time;
-  result = trlrpi_disconnect(&instance);
-  ms = disconnect_time.elapsed_ms();
-  if (result != 0) ok = false;
-  outcome(result == 0 ? "0: disconnected" : "failed: " + describe_failure(result), ms);
+  step(5, std::string("Removing the connection '") + kConnection + "' ...");
+  Stopwatch remove_time;
+  StoreResult removed = remove_connection(false, kConnection);
+  if (!removed.ok()) ok = false;
+  outcome(removed.ok() ? "removed with its variables" : "failed: " + removed.message, remove_time.elapsed_ms());
 
-  step(7, "Stopping zentrixd ...");
-  Stopwatch stop_server_time;
+  step(6, "Stopping zentrixd ...");
+  Stopwatch stop_time;
   bool stopped = server.stop() == 0;
-  outcome(stopped ? "stopped" : "it did not end cleanly", stop_server_time.elapsed_ms());
+  outcome(stopped ? "stopped" : "it did not end cleanly", stop_time.elapsed_ms());
 
-  std::printf("\n%s\n", ok && stopped ? "The connection test succeeded." : "The connection test failed.");
+  std::printf("\n%s\n", ok && stopped ? "The demo succeeded." : "The demo failed.");
   return ok && stopped ? 0 : 1;
 }
 

@@ -10,13 +10,23 @@
 namespace {
 
 const portico::Command kCommands[] = {
+    {"list", "list the stored connections", portico::kListHelp, portico::run_list},
+    {"show", "show one stored connection and its variables", portico::kShowHelp, portico::run_show},
+    {"add", "store a new connection", portico::kAddHelp, portico::run_add},
+    {"edit", "change a stored connection", portico::kEditHelp, portico::run_edit},
+    {"remove", "remove a stored connection with its variables", portico::kRemoveHelp, portico::run_remove},
+    {"vars", "list, set or remove the variables of a connection", portico::kVarsHelp, portico::run_vars},
+    {"test", "test a stored connection against its server", portico::kTestHelp, portico::run_test},
+    {"export", "write connections and their variables as JSON", portico::kExportHelp, portico::run_export},
+    {"import", "store the connections of an export file", portico::kImportHelp, portico::run_import},
     {"ping", "log in to a server, ping it and disconnect", portico::kPingHelp, portico::run_ping},
-    {"demo", "a connection test against a simulated server of its own", portico::kDemoHelp, portico::run_demo},
+    {"demo", "store, list, test and remove a connection against a simulated server", portico::kDemoHelp,
+     portico::run_demo},
 };
 
 void print_usage(FILE *out) {
   std::fputs("usage: portico COMMAND [OPTIONS]\n\ncommands:\n", out);
-  for (const auto &command : kCommands) std::fprintf(out, "  %-6s %s\n", command.name, command.summary);
+  for (const auto &command : kCommands) std::fprintf(out, "  %-7s %s\n", command.name, command.summary);
   std::fputs("\n'portico COMMAND --help' describes a command.\n", out);
 }
 

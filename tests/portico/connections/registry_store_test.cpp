@@ -144,6 +144,10 @@ TEST(RegistryStore, ChangesReloadTheCache) {
   key.AddKey("renamed\\deeper");
   EXPECT_EQ(key.DeleteKey("renamed"), 0);
   EXPECT_EQ(key.KeyExists("renamed"), 1);
+  // A fresh object deletes by a path relative to the hive.
+  CRegistry fresh;
+  EXPECT_EQ(fresh.DeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\Fresh\\renamed\\deeper"), 1);
+  EXPECT_EQ(key.DeleteKey("renamed"), 1);
 }
 
 TEST(RegistryStore, LongDataEndsTheValueEnumeration) {

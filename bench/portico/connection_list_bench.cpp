@@ -1,0 +1,216 @@
+// OmraGetConnectionList over a store of 99 user connections with 12 values and 10 user variables each,
+// and 20 default variables of the machine (which every listed connection merges with its own). Besides
+// the time, it reports how many registry calls the listing makes per connection: this program defines
+// the registry functions itself, counts each call and passes it on to the platform library's own.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "omrautils/encrypt.h"
+#include "omraplatform/registry.h"
+#include "portico/connection.h"
+#include "portico/management.h"
+
+namespace {
+
+constexpr int kConnections = 99;
+constexpr int kUserVariables = 10;
+constexpr int kDefaultVariables = 20;
+constexpr char kStorePath[] = "SOFTWARE\\OMRA\\Connection Names";
+constexpr char kDefaultsPath[] = "SOFTWARE\\OMRA\\Default Variables";
+
+// Registry calls by function, counted while g_counting is set.
+std::map<std::string, long> g_calls;
+bool g_counting = false;
+
+void *real(const char *mangled) {
+  void *function = dlsym(RTLD_NEXT, mangled);
+  if (!function) {
+    std::fprintf(stderr, "the platform library has no %s\n", mangled);
+    std::abort();
+  }
+  return function;
+}
+
+void count(const char *name) {
+  if (g_counting) ++g_calls[name];
+}
+
+}  // namespace
+
+// The registry functions, counted and passed on. The names are the platform library's symbols.
+LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
+  static auto next = reinterpret_cast<decltype(&RegOpenKeyEx)>(real("_Z12RegOpenKeyExP17omra_registry_keyPKcjjPS0_"));
+  count("RegOpenKeyEx");
+  return next(key, sub_key, options, access, result);
+}
+LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class, DWORD options, REGSAM access,
+                    LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+  static auto next =
+      reinterpret_cast<decltype(&RegCreateKeyEx)>(real("_Z14RegCreateKeyExP17omra_registry_keyPKcjPcjjPvPS0_Pj"));
+  count("RegCreateKeyEx");
+  return next(key, sub_key, reserved, key_class, options, access, security, result, disposition);
+}
+LONG RegCloseKey(HKEY key) {
+  static auto next = reinterpret_cast<decltype(&RegCloseKey)>(real("_Z11RegCloseKeyP17omra_registry_key"));
+  count("RegCloseKey");
+  return next(key);
+}
+LONG RegEnumKeyEx(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWORD reserved, LPTSTR key_class,
+                  LPDWORD class_length, PFILETIME last_write) {
+  static auto next =
+      reinterpret_cast<decltype(&RegEnumKeyEx)>(real("_Z12RegEnumKeyExP17omra_registry_keyjPcPjS2_S1_S2_P8FILETIME"));
+  count("RegEnumKeyEx");
+  return next(key, index, name, name_length, reserved, key_class, class_length, last_write);
+}
+LONG RegEnumValue(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWORD reserved, LPDWORD type,
+                  LPBYTE data, LPDWORD data_size) {
+  static auto next =
+      reinterpret_cast<decltype(&RegEnumValue)>(real("_Z12RegEnumValueP17omra_registry_keyjPcPjS2_S2_PhS2_"));
+  count("RegEnumValue");
+  return next(key, index, name, name_length, reserved, type, data, data_size);
+}
+LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD data_size) {
+  static auto next =
+      reinterpret_cast<decltype(&RegQueryValueEx)>(real("_Z15RegQueryValueExP17omra_registry_keyPKcPjS3_PhS3_"));
+  count("RegQueryValueEx");
+  return next(key, name, reserved, type, data, data_size);
+}
+LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD data_size) {
+  static auto next = reinterpret_cast<decltype(&RegSetValueEx)>(real("_Z13RegSetValueExP17omra_registry_keyPKcjjPKhj"));
+  count("RegSetValueEx");
+  return next(key, name, reserved, type, data, data_size);
+}
+LONG RegDeleteKey(HKEY key, LPCTSTR sub_key) {
+  static auto next = reinterpret_cast<decltype(&RegDeleteKey)>(real("_Z12RegDeleteKeyP17omra_registry_keyPKc"));
+  count("RegDeleteKey");
+  return next(key, sub_key);
+}
+LONG RegDeleteValue(HKEY key, LPCTSTR name) {
+  static auto next = reinterpret_cast<decltype(&RegDeleteValue)>(real("_Z14RegDeleteValueP17omra_registry_keyPKc"));
+  count("RegDeleteValue");
+  return next(key, name);
+}
+
+namespace {
+
+std::string g_folder;
+
+HKEY create(HKEY parent, const std::string &path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                     nullptr) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "creating %s failed\n", path.c_str());
+    std::exit(1);
+  }
+  return key;
+}
+
+void set_text(HKEY key, const char *name, const std::string &text) {
+  RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+}
+
+void add_variable(HKEY parent, const std::string &name, const std::string &description, const std::string &value) {
+  HKEY variable = create(parent, name);
+  set_text(variable, "Description", description);
+  set_text(variable, "Value", value);
+  RegCloseKey(variable);
+}
+
+// The store: 99 connections as Portico writes them (12 values, the password scrambled), each with 10
+// user variables of which 5 override defaults, and 20 default variables.
+void build_store() {
+  char folder[] = "/tmp/portico-bench-XXXXXX";
+  if (!mkdtemp(folder)) std::exit(1);
+  g_folder = folder;
+  setenv("OMRA_USER_REGISTRY", (g_folder + "/user.db").c_str(), 1);
+  setenv("OMRA_MACHINE_REGISTRY", (g_folder + "/machine.db").c_str(), 1);
+  setenv("OMRA_ODBCINST_LIBRARY", "none", 1);
+
+  HKEY defaults = create(HKEY_LOCAL_MACHINE, kDefaultsPath);
+  for (int d = 0; d < kDefaultVariables; ++d) {
+    add_variable(defaults, "DEFAULT_" + std::to_string(d), "default variable " + std::to_string(d), std::to_string(d));
+  }
+  RegCloseKey(defaults);
+
+  CString scrambled;
+  CEncrypt::Encrypt("password", &scrambled);
+  for (int c = 0; c < kConnections; ++c) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Connection %02d", c);
+    HKEY key = create(HKEY_CURRENT_USER, std::string(kStorePath) + "\\" + name);
+    set_text(key, "server", "server" + std::to_string(c) + ".example.net");
+    set_text(key, "user", "user" + std::to_string(c));
+    set_text(key, "protocol", "SOCKETS");
+    set_text(key, "port number", "#23341");
+    set_text(key, "service", "ntrxsrv");
+    set_text(key, "path", "/data/dictionary" + std::to_string(c));
+    RegSetValueEx(key, "user password", 0, REG_BINARY, reinterpret_cast<const BYTE *>(static_cast<LPCTSTR>(scrambled)),
+                  static_cast<DWORD>(scrambled.GetLength()));
+    set_text(key, "servertype", "");
+    for (const char *level : {"debug_lvl", "sel_test_lvl", "dsp_debug_lvl", "ipc_client_debug_lvl"}) {
+      set_text(key, level, "0");
+    }
+    HKEY variables = create(key, "User Variables");
+    for (int v = 0; v < kUserVariables; ++v) {
+      // The even ones override a default of the same name; the odd ones are the connection's own.
+      std::string variable = v % 2 == 0 ? "DEFAULT_" + std::to_string(v) : "OWN_" + std::to_string(v);
+      add_variable(variables, variable, "variable " + std::to_string(v), "value " + std::to_string(v));
+    }
+    RegCloseKey(variables);
+    RegCloseKey(key);
+  }
+}
+
+int list_once() {
+  OmraConnection **list = OmraGetConnectionList();
+  int n = 0;
+  while (list && list[n]) ++n;
+  OmraFreeConnectionList(list);
+  return n;
+}
+
+void BM_OmraGetConnectionList(benchmark::State &state) {
+  int listed = 0;
+  for (auto _ : state) {
+    listed = list_once();
+    if (listed != kConnections) state.SkipWithError("the list does not hold the 99 connections");
+  }
+  g_calls.clear();
+  g_counting = true;
+  list_once();
+  g_counting = false;
+  long total = 0;
+  for (const auto &[name, calls] : g_calls) total += calls;
+  state.counters["connections"] = listed;
+  state.counters["registry_calls"] = static_cast<double>(total);
+  state.counters["calls_per_connection"] = static_cast<double>(total) / kConnections;
+}
+BENCHMARK(BM_OmraGetConnectionList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  build_store();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nRegistry calls of one OmraGetConnectionList over %d connections:\n", kConnections);
+  long total = 0;
+  for (const auto &[name, calls] : g_calls) {
+    std::printf("  %-16s %7ld  (%.1f per connection)\n", name.c_str(), calls, static_cast<double>(calls) / kConnections);
+    total += calls;
+  }
+  std::printf("  %-16s %7ld  (%.1f per connection)\n", "all", total, static_cast<double>(total) / kConnections);
+  std::error_code ignored;
+  std::filesystem::remove_all(g_folder, ignored);
+  return 0;
+}

@@ -1,0 +1,334 @@
+// The connection commands of portico (list, show, add, edit, remove, vars, test, export, import), run as
+// a user runs them, against the real registry stores of the test's folder and real zentrixd servers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "json.h"
+#include "omraplatform/registry.h"
+#include "shell_run.h"
+#include "test_support.h"
+#include "zentrixd_process.h"
+
+using omra::test::Outcome;
+using omra::test::ZentrixdProcess;
+namespace json = portico::json;
+
+namespace {
+
+// Runs portico with the words (already quoted for the shell), input on standard input and env (shell
+// assignments) in front; the output holds standard output and, unless stdout_only, standard error.
+Outcome cli(const std::string &words, const std::string &input = "", const std::string &env = "",
+                bool stdout_only = false) {
+  return omra::test::shell_run("printf '%s' '" + input + "' | " + env + " '" PORTICO_PATH "' " + words +
+                               (stdout_only ? " 2>/dev/null" : " 2>&1"));
+}
+
+json::Value json_of(const Outcome &run) {
+  json::Value value;
+  std::string error;
+  EXPECT_TRUE(json::parse(run.output, &value, &error)) << error << "\n" << run.output;
+  return value;
+}
+
+std::string member(const json::Value &object, const char *key) {
+  const json::Value *v = object.find(key);
+  return v && v->is_string() ? v->as_string() : "<missing>";
+}
+
+int lines(const std::string &text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+std::string user_store() { return std::getenv("OMRA_USER_REGISTRY"); }
+std::string machine_store() { return std::getenv("OMRA_MACHINE_REGISTRY"); }
+
+// A default variable of the machine, as the tool that manages them would write it.
+void put_default_variable(const char *name, const char *description, const char *value) {
+  std::string path = std::string("SOFTWARE\\OMRA\\Default Variables\\") + name;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueEx(key, "Description", 0, REG_SZ, reinterpret_cast<const BYTE *>(description),
+                static_cast<DWORD>(std::strlen(description) + 1));
+  RegSetValueEx(key, "Value", 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                static_cast<DWORD>(std::strlen(value) + 1));
+  RegCloseKey(key);
+}
+
+const std::string kSales =
+    "add Sales --server db1 --user ann --port 24000 --service SVC --path /dict --var A=1 --var 'B=two words'";
+
+}  // namespace
+
+TEST(PorticoConnections, AddShowEditAndRemove) {
+  Outcome added = cli(kSales + " --password-stdin", "s3cret\n");
+  ASSERT_EQ(added.status, 0) << added.output;
+  EXPECT_NE(added.output.find("Added user connection 'Sales'"), std::string::npos) << added.output;
+
+  Outcome shown = cli("show sales");  // names compare without regard to case
+  ASSERT_EQ(shown.status, 0) << shown.output;
+  for (const char *text : {"Sales (user)", "db1", "ann", "#24000", "SVC", "/dict", "SOCKETS", "Password:", "set",
+                           "A=1", "B=two words"}) {
+    EXPECT_NE(shown.output.find(text), std::string::npos) << text << "\n" << shown.output;
+  }
+  EXPECT_EQ(shown.output.find("s3cret"), std::string::npos) << "a password is never printed";
+
+  json::Value doc = json_of(cli("show Sales --json", "", "", true));
+  EXPECT_EQ(member(doc, "server"), "db1");
+  EXPECT_EQ(member(doc, "port number"), "#24000");
+  EXPECT_EQ(member(doc, "hive"), "user");
+  EXPECT_EQ(doc.find("password"), nullptr);
+  ASSERT_NE(doc.find("password set"), nullptr);
+  EXPECT_TRUE(doc.find("password set")->as_bool());
+  ASSERT_EQ(doc.find("variables")->items().size(), 2u);
+
+  // What edit is given replaces what is stored; everything else stays.
+  Outcome edited = cli("edit Sales --server db2 --path '' --var A=9 --var C=3");
+  ASSERT_EQ(edited.status, 0) << edited.output;
+  doc = json_of(cli("show Sales --json", "", "", true));
+  EXPECT_EQ(member(doc, "server"), "db2");
+  EXPECT_EQ(member(doc, "user"), "ann");
+  EXPECT_EQ(member(doc, "path"), "");
+  EXPECT_EQ(member(doc, "service"), "SVC");
+  EXPECT_TRUE(doc.find("password set")->as_bool());
+  const auto &variables = doc.find("variables")->items();
+  ASSERT_EQ(variables.size(), 3u);
+  EXPECT_EQ(member(variables[0], "value"), "9");
+  EXPECT_EQ(member(variables[2], "name"), "C");
+
+  // An empty password line removes the password.
+  ASSERT_EQ(cli("edit Sales --password-stdin", "\n").status, 0);
+  EXPECT_FALSE(json_of(cli("show Sales --json", "", "", true)).find("password set")->as_bool());
+
+  Outcome removed = cli("remove Sales");
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  Outcome gone = cli("show Sales");
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.output, "portico: no connection named 'Sales'\n");
+  EXPECT_EQ(cli("remove Sales").status, 1);
+}
+
+TEST(PorticoConnections, AddTakesThePresetsOfANewConnection) {
+  ASSERT_EQ(cli("add Bare --server h").status, 0);
+  json::Value doc = json_of(cli("show Bare --json", "", "", true));
+  EXPECT_EQ(member(doc, "port number"), "#23341");
+  EXPECT_EQ(member(doc, "service"), "ntrxsrv");
+  EXPECT_EQ(member(doc, "protocol"), "SOCKETS");
+  EXPECT_FALSE(doc.find("password set")->as_bool());
+}
+
+TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
+  ASSERT_EQ(cli("add Sales --server db1").status, 0);
+  struct Case {
+    std::string words;
+    std::string input;
+    int status;
+    const char *reason;
+  } cases[] = {
+      {"add Other", "", 2, "--server is required"},
+      {"add --server h", "", 2, "a connection name is required"},
+      {"add 'a\\b' --server h", "", 2, "cannot name a connection"},
+      {"add Other --server h --var novalue", "", 2, "is not NAME=VALUE"},
+      {"add Other --server h --var A=1 --var a=2", "", 2, "given twice"},
+      {"add Other --server h --password pw", "", 2, "--password-stdin"},
+      {"add Other --server h --password-stdin", std::string(25, 'p') + "\n", 1, "longer than 24"},
+      {"add SALES --server h", "", 1, "exists in the user store"},
+      {"edit Nobody --server h", "", 1, "no user connection named 'Nobody'"},
+      {"edit Sales --system --server h", "", 1, "no system connection named 'Sales'"},
+      {"show Sales --system --user", "", 2, "exclude each other"},
+      {"vars Sales --description d", "", 2, "exactly one --set"},
+      {"vars Sales --unset Nothing", "", 1, "has no variable 'Nothing'"},
+      {"import", "", 2, "a file name is required"},
+      {"import missing.json", "", 1, "cannot read missing.json"},
+  };
+  std::string before = omra::test::read_file(user_store());
+  for (const Case &c : cases) {
+    Outcome run = cli(c.words, c.input);
+    EXPECT_EQ(run.status, c.status) << c.words << ": " << run.output;
+    EXPECT_EQ(lines(run.output), 1) << c.words << ": " << run.output;
+    EXPECT_EQ(run.output.rfind("portico: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.words << ": " << run.output;
+  }
+  EXPECT_EQ(cli("export Other", "", "", true).status, 1);
+  EXPECT_EQ(omra::test::read_file(user_store()), before) << "a refused command writes nothing";
+}
+
+TEST(PorticoConnections, ListShowsSystemConnectionsFirstAndFiltersByStore) {
+  Outcome empty = cli("list");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.output, "No connections.\n");
+  ASSERT_EQ(cli("add Mine --server u1 --user ann").status, 0);
+  ASSERT_EQ(cli("add Shared --server s1 --system").status, 0);
+  ASSERT_EQ(cli("add Both --server u2").status, 0);
+
+  Outcome all = cli("list");
+  ASSERT_EQ(all.status, 0) << all.output;
+  size_t shared = all.output.find("Shared"), mine = all.output.find("Mine");
+  ASSERT_NE(shared, std::string::npos) << all.output;
+  ASSERT_NE(mine, std::string::npos) << all.output;
+  EXPECT_LT(shared, mine) << all.output;
+
+  json::Value users = json_of(cli("list --user --json", "", "", true));
+  ASSERT_EQ(users.items().size(), 2u);
+  for (const json::Value &c : users.items()) EXPECT_EQ(member(c, "hive"), "user");
+  json::Value systems = json_of(cli("list --system --json", "", "", true));
+  ASSERT_EQ(systems.items().size(), 1u);
+  EXPECT_EQ(member(systems.items()[0], "name"), "Shared");
+  EXPECT_EQ(member(systems.items()[0], "server"), "s1");
+}
+
+TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
+  put_default_variable("TZ", "time zone", "UTC");
+  put_default_variable("LANG", "language", "en");
+  ASSERT_EQ(cli("add Sales --server db1 --var LANG=de").status, 0);
+
+  Outcome set = cli("vars Sales --set 'MODE=a=b' --description 'the mode'");
+  ASSERT_EQ(set.status, 0) << set.output;
+  Outcome listed = cli("vars Sales");
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  // Defaults first (in the store's order, by name), the connection's own value in place of a default's,
+  // then the connection's own.
+  size_t tz = listed.output.find("TZ=UTC"), lang = listed.output.find("LANG=de"), mode = listed.output.find("MODE=a=b");
+  ASSERT_NE(tz, std::string::npos) << listed.output;
+  ASSERT_NE(lang, std::string::npos) << listed.output;
+  ASSERT_NE(mode, std::string::npos) << listed.output;
+  EXPECT_LT(lang, tz);
+  EXPECT_LT(tz, mode);
+  EXPECT_NE(listed.output.find("the mode"), std::string::npos) << listed.output;
+  EXPECT_EQ(listed.output.find("LANG=en"), std::string::npos) << listed.output;
+
+  // A --set without --description keeps the description; --unset removes the connection's own only.
+  ASSERT_EQ(cli("vars Sales --set MODE=c --unset LANG").status, 0);
+  json::Value doc = json_of(cli("show Sales --json", "", "", true));
+  const auto &own = doc.find("variables")->items();
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(member(own[0], "value"), "c");
+  EXPECT_EQ(member(own[0], "description"), "the mode");
+  EXPECT_NE(cli("vars Sales").output.find("LANG=en"), std::string::npos) << "the default shows again";
+}
+
+TEST(PorticoConnections, TestLogsInThroughTheStoredConnection) {
+  ZentrixdProcess server({"--account", "SVC:ann:pw1", "--reconnect", "on"});
+  ASSERT_GT(server.port(), 0);
+  std::string target = " --server 127.0.0.1 --port " + std::to_string(server.port()) + " --service SVC --user ann";
+  ASSERT_EQ(cli("add Good" + target + " --password-stdin", "pw1\n").status, 0);
+  ASSERT_EQ(cli("add Wrong" + target + " --password-stdin", "nope\n").status, 0);
+
+  Outcome ok = cli("test Good");
+  EXPECT_EQ(ok.status, 0) << ok.output;
+  EXPECT_NE(ok.output.find("The connection test succeeded"), std::string::npos) << ok.output;
+  // The server names a session port; the runtime waits 3 seconds before it reconnects, and the wait
+  // is shown with the seconds counting.
+  EXPECT_NE(ok.output.find("waiting for the server"), std::string::npos) << ok.output;
+  EXPECT_NE(ok.output.find(": 1 s"), std::string::npos) << ok.output;
+  EXPECT_NE(ok.output.find(": 2 s"), std::string::npos) << ok.output;
+
+  Outcome refused = cli("test Wrong");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("The connection test failed"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("wrong password"), std::string::npos) << "the server's text: " << refused.output;
+  EXPECT_EQ(refused.output.find("nope"), std::string::npos);
+
+  server.stop();
+  Outcome absent = cli("test Good");
+  EXPECT_EQ(absent.status, 1) << absent.output;
+  EXPECT_NE(absent.output.find("Socket endpoint cannot be created on server."), std::string::npos)
+      << "the library's text: " << absent.output;
+  EXPECT_EQ(cli("test Nobody").status, 1);
+}
+
+TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
+  put_default_variable("TZ", "time zone", "UTC");
+  ASSERT_EQ(cli(kSales + " --password-stdin", "s3cret\n").status, 0);
+  ASSERT_EQ(cli("add Shared --server s1 --system --var X=1").status, 0);
+  ASSERT_EQ(cli("export --output all.json").status, 0);
+  std::string file = omra::test::read_file("all.json");
+  EXPECT_EQ(file.find("s3cret"), std::string::npos) << "only the scrambled password is exported";
+  EXPECT_EQ(file.find("TZ"), std::string::npos) << "defaults belong to the machine, not the connection";
+  struct stat st;
+  ASSERT_EQ(stat("all.json", &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the file is readable by its owner alone";
+
+  std::string empty = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/other-user.db OMRA_MACHINE_REGISTRY=" +
+                      omra::test::temp_dir() + "/other-machine.db";
+  Outcome imported = cli("import all.json", "", empty);
+  ASSERT_EQ(imported.status, 0) << imported.output;
+  EXPECT_NE(imported.output.find("2 connections imported"), std::string::npos) << imported.output;
+  for (const char *name : {"Sales", "Shared"}) {
+    std::string here = cli(std::string("show ") + name + " --json", "", "", true).output;
+    std::string there = cli(std::string("show ") + name + " --json", "", empty, true).output;
+    EXPECT_EQ(here, there) << name;
+  }
+  // The password came across: export of the copy carries a password that reads back the same.
+  EXPECT_NE(cli("export Sales", "", empty, true).output.find("\"password\": \""), std::string::npos);
+
+  // A second import refuses to overwrite and changes nothing; --replace overwrites.
+  ASSERT_EQ(cli("edit Sales --server changed", "", empty).status, 0);
+  Outcome refused = cli("import all.json", "", empty);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("exists"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("--replace"), std::string::npos) << refused.output;
+  EXPECT_EQ(member(json_of(cli("show Sales --json", "", empty, true)), "server"), "changed");
+  Outcome replaced = cli("import all.json --replace", "", empty);
+  EXPECT_EQ(replaced.status, 0) << replaced.output;
+  EXPECT_EQ(member(json_of(cli("show Sales --json", "", empty, true)), "server"), "db1");
+
+  // --user brings a system connection into the user's store; a malformed file imports nothing.
+  std::string third = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/third.db";
+  ASSERT_EQ(cli("export Shared --output shared.json").status, 0);
+  ASSERT_EQ(cli("import shared.json --user", "", third).status, 0);
+  EXPECT_EQ(member(json_of(cli("show Shared --json", "", third, true)), "hive"), "user");
+  std::ofstream("broken.json") << file.substr(0, file.size() / 2);
+  Outcome broken = cli("import broken.json", "", "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/fourth.db");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.output.find("nothing imported"), std::string::npos) << broken.output;
+  EXPECT_FALSE(omra::test::file_exists(omra::test::temp_dir() + "/fourth.db")) << "nothing was written";
+}
+
+TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
+  ASSERT_EQ(cli("add Kept --server k").status, 0);
+  // A corrupt user store: every command says so in one line and leaves the file as it was.
+  std::string corrupt = omra::test::temp_dir() + "/corrupt.db";
+  std::ofstream(corrupt) << std::string(8192, 'x');
+  std::string env = "OMRA_USER_REGISTRY=" + corrupt;
+  for (const char *words : {"list", "show Kept", "add New --server h", "remove Kept", "vars Kept --set A=1",
+                            "export", "test Kept"}) {
+    Outcome run = cli(words, "", env);
+    EXPECT_EQ(run.status, 1) << words << ": " << run.output;
+    EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
+    EXPECT_EQ(run.output.rfind("portico: ", 0), 0u) << words << ": " << run.output;
+  }
+  EXPECT_EQ(omra::test::read_file(corrupt), std::string(8192, 'x'));
+  EXPECT_EQ(cli("show Kept").status, 0) << "the good store is untouched";
+
+  // A machine store this user may not write: adding a system connection is refused in one line.
+  ASSERT_EQ(cli("add Shared --server s --system").status, 0);
+  std::string before = omra::test::read_file(machine_store());
+  // The store and its journal files readable by everyone, writable by their owner alone; root may
+  // write any file, so the commands then run as an unprivileged user.
+  bool root = geteuid() == 0;
+  for (const char *suffix : {"", "-wal", "-shm"}) {
+    std::string file = machine_store() + suffix;
+    if (omra::test::file_exists(file)) {
+      ASSERT_EQ(chmod(file.c_str(), root ? 0644 : 0444), 0) << file;
+    }
+  }
+  ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
+  std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  for (const char *words : {"add Other --server h --system", "edit Shared --system --server x",
+                            "remove Shared --system"}) {
+    Outcome run = cli(words, "", as_user);
+    EXPECT_EQ(run.status, 1) << words << ": " << run.output;
+    EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
+    EXPECT_NE(run.output.find("system store"), std::string::npos) << words << ": " << run.output;
+  }
+  EXPECT_EQ(omra::test::read_file(machine_store()), before);
+}

@@ -1,0 +1,416 @@
+// portico list, show, add, edit, remove and vars: the stored connections and their variables.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "commands.h"
+#include "json.h"
+#include "portico/password.h"
+#include "portico/registry_store.h"
+#include "remote.h"
+#include "store.h"
+#include "transfer.h"
+
+namespace portico {
+
+const char kListHelp[] =
+    "usage: portico list [--system|--user] [--json]\n"
+    "\n"
+    "Lists the stored connections: the system connections (every user of the machine sees them), then\n"
+    "your own, each with its server, user, port number, service and protocol. Passwords are never shown.\n"
+    "\n"
+    "  --system   only the system connections\n"
+    "  --user     only your own connections\n"
+    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n";
+
+const char kShowHelp[] =
+    "usage: portico show NAME [--system|--user] [--json]\n"
+    "\n"
+    "Shows one connection: its server, user, port number, service, path, protocol, trouble-shooting\n"
+    "levels and the variables it is used with (the machine's default variables merged with its own).\n"
+    "NAME is looked up in your connections, then in the system connections. The password is never\n"
+    "shown, only whether there is one.\n"
+    "\n"
+    "  --system   look only among the system connections\n"
+    "  --user     look only among your own connections\n"
+    "  --json     a JSON object; its \"variables\" are the connection's own\n";
+
+#define PORTICO_CONNECTION_OPTIONS                                                                       \
+  "  --server HOST       host name or dotted address of the server\n"                                   \
+  "  --user U            the login user\n"                                                               \
+  "  --password-stdin    read the password from the first line of standard input (at most 24\n"        \
+  "                      characters; passwords are never taken on the command line)\n"                  \
+  "  --port P            the server's port: a number (23341 is stored as #23341) or a service name\n"   \
+  "  --service S         the server-side service to log in to\n"                                         \
+  "  --path D            the data dictionary path on the server\n"                                      \
+  "  --protocol P        the transport protocol\n"                                                      \
+  "  --system            a system connection (every user of the machine sees it; the machine store\n"  \
+  "                      must be writable)\n"                                                           \
+  "  --var NAME=VALUE    a variable of the connection; may be given more than once\n"
+
+const char kAddHelp[] =
+    "usage: portico add NAME --server HOST [--user U] [--password-stdin] [--port P] [--service S]\n"
+    "                   [--path D] [--protocol P] [--system] [--var NAME=VALUE]...\n"
+    "\n"
+    "Stores a new connection called NAME among your connections (or the system connections with\n"
+    "--system). Unless given, the port number is #23341, the service ntrxsrv and the protocol SOCKETS.\n"
+    "A connection of that name must not exist yet: change one with 'portico edit'.\n"
+    "\n" PORTICO_CONNECTION_OPTIONS;
+
+const char kEditHelp[] =
+    "usage: portico edit NAME [--server HOST] [--user U] [--password-stdin] [--port P] [--service S]\n"
+    "                    [--path D] [--protocol P] [--system] [--var NAME=VALUE]...\n"
+    "\n"
+    "Changes a stored connection: what is given replaces what is stored (an empty text empties the\n"
+    "field; an empty line on standard input with --password-stdin removes the password), everything else\n"
+    "stays. --var sets a variable of the connection and keeps the others ('portico vars' removes one).\n"
+    "NAME is one of your connections, or with --system a system connection.\n"
+    "\n" PORTICO_CONNECTION_OPTIONS;
+
+const char kRemoveHelp[] =
+    "usage: portico remove NAME [--system]\n"
+    "\n"
+    "Removes a stored connection with its variables: one of yours, or with --system a system connection.\n"
+    "\n"
+    "  --system   remove a system connection (the machine store must be writable)\n";
+
+const char kVarsHelp[] =
+    "usage: portico vars NAME [--set NAME=VALUE [--description D]]... [--unset NAME]... [--system|--user]\n"
+    "\n"
+    "Without --set or --unset, lists the variables the connection is used with: the machine's default\n"
+    "variables merged with the connection's own (marked \"own\"). --set stores a variable of the\n"
+    "connection, replacing one of the same name (its description stays unless --description is\n"
+    "given); --unset removes one of the connection's own variables. Nothing is written when any of them\n"
+    "is refused. NAME is looked up in your connections, then in the system connections.\n"
+    "\n"
+    "  --set NAME=VALUE   store a variable; may be given more than once\n"
+    "  --description D    the description of the one variable --set stores\n"
+    "  --unset NAME       remove a variable of the connection; may be given more than once\n"
+    "  --system           only a system connection\n"
+    "  --user             only one of your own connections\n";
+
+namespace {
+
+constexpr size_t kMaxPassword = 24;
+
+// --system and --user as a scope; false (a usage error) when both are given.
+bool scope_of(const ParsedArgs &args, Scope *scope) {
+  if (args.flag("system") && args.flag("user")) return false;
+  *scope = args.flag("system") ? Scope::System : args.flag("user") ? Scope::User : Scope::Any;
+  return true;
+}
+
+std::string display(const std::string &text) { return text.empty() ? "-" : text; }
+
+// The port as stored: a bare number is a port number, "#" and the number.
+std::string stored_port(const std::string &port) {
+  bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? "#" + port : port;
+}
+
+// Sets or replaces a variable; names compare without regard to case, as the variable keys do.
+void set_variable(std::vector<VariableDoc> *variables, const VariableDoc &variable, bool keep_description) {
+  for (VariableDoc &existing : *variables) {
+    if (same_name(existing.name, variable.name)) {
+      std::string description = keep_description ? existing.description : variable.description;
+      existing = variable;
+      existing.description = description;
+      return;
+    }
+  }
+  variables->push_back(variable);
+}
+
+// The --var options as variables; false with *error set for a malformed or repeated one.
+bool parse_variables(const std::vector<std::string> &assignments, std::vector<VariableDoc> *out, std::string *error) {
+  for (const std::string &assignment : assignments) {
+    VariableDoc variable;
+    if (!split_assignment(assignment, &variable.name, &variable.value)) {
+      *error = "'" + assignment + "' is not NAME=VALUE";
+      return false;
+    }
+    if (!valid_key_name(variable.name)) {
+      *error = "'" + variable.name + "' cannot name a variable (1 to 127 characters, no backslash)";
+      return false;
+    }
+    for (const VariableDoc &earlier : *out) {
+      if (same_name(earlier.name, variable.name)) {
+        *error = "the variable '" + variable.name + "' is given twice";
+        return false;
+      }
+    }
+    out->push_back(variable);
+  }
+  return true;
+}
+
+// Reads the password line for --password-stdin into its scrambled form. false with *error set.
+bool read_scrambled_password(std::string *scrambled, std::string *error) {
+  std::string plain;
+  if (!read_password_line(&plain)) {
+    *error = "no password on standard input";
+    return false;
+  }
+  if (plain.size() > kMaxPassword) {
+    std::memset(plain.data(), 0, plain.size());
+    *error = "the password is longer than 24 characters, which is all the store keeps";
+    return false;
+  }
+  *scrambled = plain.empty() ? "" : EncrptConnectPwd(plain.c_str());
+  std::memset(plain.data(), 0, plain.size());
+  return true;
+}
+
+const OptionSpec kConnectionSpec{{"server", "user", "port", "service", "path", "protocol", "var"},
+                                 {"password-stdin", "system"},
+                                 {"var"},
+                                 1,
+                                 1,
+                                 "a connection name"};
+
+int add_or_edit(const std::vector<std::string> &args, bool add) {
+  const char *command = add ? "add" : "edit";
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, kConnectionSpec, &parsed, &error)) return usage_error(command, error);
+  if (parsed.help) {
+    std::fputs(add ? kAddHelp : kEditHelp, stdout);
+    return 0;
+  }
+  const std::string &name = parsed.words[0];
+  if (!valid_key_name(name)) {
+    return usage_error(command, "'" + name + "' cannot name a connection (1 to 127 characters, no backslash)");
+  }
+  if (add && parsed.value("server").empty()) return usage_error(command, "--server is required");
+  std::vector<VariableDoc> variables;
+  if (!parse_variables(parsed.repeated("var"), &variables, &error)) return usage_error(command, error);
+  bool system = parsed.flag("system");
+
+  ConnectionDoc doc;
+  bool exists = false;
+  std::string stored_name;
+  StoreResult found = find_connection(name, system ? Scope::System : Scope::User, &exists, &stored_name);
+  if (!found.ok() && !found.missing()) return failure(found.message);
+  if (add) {
+    if (found.ok()) {
+      return failure("a connection named '" + stored_name + "' exists in " + store_name(system) +
+                     "; change it with 'portico edit'");
+    }
+    doc.name = name;
+    doc.system = system;
+    doc.protocol = PORTICO_DEFAULT_PROTOCOL;
+    doc.port = PORTICO_DEFAULT_PORT;
+    doc.service = PORTICO_DEFAULT_SERVICE;
+  } else {
+    if (found.missing()) return failure(found.message);
+    StoreResult read = read_connection(system, stored_name, &doc);
+    if (!read.ok()) return failure(read.message);
+  }
+
+  if (parsed.has("server")) doc.server = parsed.value("server");
+  if (parsed.has("user")) doc.user = parsed.value("user");
+  if (parsed.has("port")) doc.port = stored_port(parsed.value("port"));
+  if (parsed.has("service")) doc.service = parsed.value("service");
+  if (parsed.has("path")) doc.path = parsed.value("path");
+  if (parsed.has("protocol")) doc.protocol = parsed.value("protocol");
+  if (parsed.flag("password-stdin") && !read_scrambled_password(&doc.scrambled_password, &error)) {
+    return failure(error);
+  }
+  for (const VariableDoc &variable : variables) set_variable(&doc.variables, variable, !add);
+
+  StoreResult written = write_connection(doc, add);
+  if (!written.ok()) return failure(written.message);
+  std::printf("%s %s connection '%s'.\n", add ? "Added" : "Changed", hive_name(system), doc.name.c_str());
+  return 0;
+}
+
+void print_table(const std::vector<std::vector<std::string>> &rows) {
+  std::vector<size_t> widths;
+  for (const auto &row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const auto &row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
+int run_list(const std::vector<std::string> &args) {
+  OptionSpec spec{{}, {"system", "user", "json"}};
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, spec, &parsed, &error)) return usage_error("list", error);
+  if (parsed.help) {
+    std::fputs(kListHelp, stdout);
+    return 0;
+  }
+  Scope scope;
+  if (!scope_of(parsed, &scope)) return usage_error("list", "--system and --user exclude each other");
+
+  std::vector<ConnectionDoc> docs;
+  std::vector<std::string> failures;
+  list_connections(scope, &docs, &failures);
+
+  if (parsed.flag("json")) {
+    json::Value array = json::Value::array();
+    for (const ConnectionDoc &doc : docs) array.push(connection_to_json(doc, false, false));
+    std::fputs(json::write(array).c_str(), stdout);
+  } else if (docs.empty() && failures.empty()) {
+    std::printf("No connections.\n");
+  } else if (!docs.empty()) {
+    std::vector<std::vector<std::string>> rows = {{"NAME", "HIVE", "SERVER", "USER", "PORT", "SERVICE", "PROTOCOL"}};
+    for (const ConnectionDoc &doc : docs) {
+      rows.push_back({doc.name, hive_name(doc.system), display(doc.server), display(doc.user), display(doc.port),
+                      display(doc.service), display(doc.protocol)});
+    }
+    print_table(rows);
+  }
+  std::fflush(stdout);
+  for (const std::string &message : failures) failure(message);
+  return failures.empty() ? 0 : 1;
+}
+
+int run_show(const std::vector<std::string> &args) {
+  OptionSpec spec{{}, {"system", "user", "json"}, {}, 1, 1, "a connection name"};
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, spec, &parsed, &error)) return usage_error("show", error);
+  if (parsed.help) {
+    std::fputs(kShowHelp, stdout);
+    return 0;
+  }
+  Scope scope;
+  if (!scope_of(parsed, &scope)) return usage_error("show", "--system and --user exclude each other");
+  bool system = false;
+  std::string stored_name;
+  StoreResult found = find_connection(parsed.words[0], scope, &system, &stored_name);
+  if (!found.ok()) return failure(found.message);
+  ConnectionDoc doc;
+  StoreResult read = read_connection(system, stored_name, &doc);
+  if (!read.ok()) return failure(read.message);
+  if (parsed.flag("json")) {
+    std::fputs(json::write(connection_to_json(doc, false)).c_str(), stdout);
+    return 0;
+  }
+  std::vector<EffectiveVariable> effective;
+  StoreResult merged = effective_variables(system, stored_name, &effective);
+  std::vector<std::vector<std::string>> rows = {
+      {"Connection:", doc.name + " (" + hive_name(system) + ")"},
+      {"Server:", display(doc.server)},
+      {"User:", display(doc.user)},
+      {"Password:", doc.scrambled_password.empty() ? "none" : "set"},
+      {"Port number:", display(doc.port)},
+      {"Service:", display(doc.service)},
+      {"Path:", display(doc.path)},
+      {"Protocol:", display(doc.protocol)},
+  };
+  if (!doc.server_type.empty()) rows.push_back({"Server type:", doc.server_type});
+  rows.push_back({"Levels:", "debug " + std::to_string(doc.levels[0]) + ", SelTest " + std::to_string(doc.levels[1]) +
+                                 ", DSP debug " + std::to_string(doc.levels[2]) + ", IPC client debug " +
+                                 std::to_string(doc.levels[3]) + ", IPC server debug " + std::to_string(doc.levels[4])});
+  print_table(rows);
+  if (!merged.ok()) return failure(merged.message);
+  if (effective.empty()) {
+    std::printf("Variables:    none\n");
+  } else {
+    std::printf("Variables:\n");
+    std::vector<std::vector<std::string>> vars;
+    for (const EffectiveVariable &v : effective) {
+      vars.push_back({"  " + v.variable.name + "=" + v.variable.value, v.own ? "own" : "default",
+                      v.variable.description});
+    }
+    print_table(vars);
+  }
+  return 0;
+}
+
+int run_add(const std::vector<std::string> &args) { return add_or_edit(args, true); }
+int run_edit(const std::vector<std::string> &args) { return add_or_edit(args, false); }
+
+int run_remove(const std::vector<std::string> &args) {
+  OptionSpec spec{{}, {"system"}, {}, 1, 1, "a connection name"};
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, spec, &parsed, &error)) return usage_error("remove", error);
+  if (parsed.help) {
+    std::fputs(kRemoveHelp, stdout);
+    return 0;
+  }
+  bool system = parsed.flag("system");
+  bool found_system = false;
+  std::string stored_name;
+  StoreResult found = find_connection(parsed.words[0], system ? Scope::System : Scope::User, &found_system, &stored_name);
+  if (!found.ok()) return failure(found.message);
+  StoreResult removed = remove_connection(system, stored_name);
+  if (!removed.ok()) return failure(removed.message);
+  std::printf("Removed %s connection '%s'.\n", hive_name(system), stored_name.c_str());
+  return 0;
+}
+
+int run_vars(const std::vector<std::string> &args) {
+  OptionSpec spec{{"set", "description", "unset"}, {"system", "user"}, {"set", "unset"}, 1, 1, "a connection name"};
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, spec, &parsed, &error)) return usage_error("vars", error);
+  if (parsed.help) {
+    std::fputs(kVarsHelp, stdout);
+    return 0;
+  }
+  Scope scope;
+  if (!scope_of(parsed, &scope)) return usage_error("vars", "--system and --user exclude each other");
+  std::vector<VariableDoc> sets;
+  if (!parse_variables(parsed.repeated("set"), &sets, &error)) return usage_error("vars", error);
+  if (parsed.has("description") && sets.size() != 1) {
+    return usage_error("vars", "--description goes with exactly one --set");
+  }
+  if (parsed.has("description")) sets[0].description = parsed.value("description");
+  std::vector<std::string> unsets = parsed.repeated("unset");
+
+  bool system = false;
+  std::string stored_name;
+  StoreResult found = find_connection(parsed.words[0], scope, &system, &stored_name);
+  if (!found.ok()) return failure(found.message);
+
+  if (sets.empty() && unsets.empty()) {
+    std::vector<EffectiveVariable> effective;
+    StoreResult merged = effective_variables(system, stored_name, &effective);
+    if (!merged.ok()) return failure(merged.message);
+    if (effective.empty()) std::printf("Connection '%s' has no variables.\n", stored_name.c_str());
+    std::vector<std::vector<std::string>> rows;
+    for (const EffectiveVariable &v : effective) {
+      rows.push_back({v.variable.name + "=" + v.variable.value, v.own ? "own" : "default", v.variable.description});
+    }
+    print_table(rows);
+    return 0;
+  }
+
+  ConnectionDoc doc;
+  StoreResult read = read_connection(system, stored_name, &doc);
+  if (!read.ok()) return failure(read.message);
+  for (const std::string &name : unsets) {
+    auto it = std::find_if(doc.variables.begin(), doc.variables.end(),
+                           [&](const VariableDoc &v) { return same_name(v.name, name); });
+    if (it == doc.variables.end()) {
+      return failure("connection '" + stored_name + "' has no variable '" + name + "' of its own; nothing changed");
+    }
+    doc.variables.erase(it);
+  }
+  for (const VariableDoc &variable : sets) set_variable(&doc.variables, variable, !parsed.has("description"));
+  StoreResult written = write_variables(system, stored_name, doc.variables);
+  if (!written.ok()) return failure(written.message);
+  for (const std::string &name : unsets) std::printf("Removed variable '%s'.\n", name.c_str());
+  for (const VariableDoc &v : sets) std::printf("Set variable '%s'.\n", v.name.c_str());
+  return 0;
+}
+
+}  // namespace portico

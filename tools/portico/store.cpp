@@ -1,0 +1,239 @@
+// The connection store as portico's commands see it, on Portico's readers and writers.
+#include "store.h"
+
+#include <cstring>
+
+#include "portico/connect_info.h"
+#include "portico/connection.h"
+#include "portico/connection_listing.h"
+#include "portico/password.h"
+#include "portico/registry_store.h"
+
+namespace portico {
+namespace {
+
+CString connection_path(const std::string &name) { return CString(PORTICO_CONNECTION_STORE "\\") + name.c_str(); }
+
+StoreResult failed(LONG code, const std::string &what) {
+  StoreResult result;
+  result.code = code;
+  result.message = what + ": " + registry_reason(code);
+  return result;
+}
+
+// Whether the registry refused to read a key, as opposed to the key not being there.
+bool refused(LONG code) { return code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND; }
+
+std::string plain_password(const std::string &scrambled) {
+  if (scrambled.empty()) return "";
+  const char *plain = DecrptConnectPwd(scrambled.c_str());
+  return plain ? plain : "";
+}
+
+std::string scrambled_password(const std::string &plain) {
+  if (plain.empty()) return "";
+  const char *scrambled = EncrptConnectPwd(plain.c_str());
+  return scrambled ? scrambled : "";
+}
+
+void wipe(std::string *secret) { std::memset(secret->data(), 0, secret->size()); }
+
+}  // namespace
+
+std::string registry_reason(LONG code) {
+  LPCTSTR text = PorticoRegistryErrorText(code);
+  return text && *text ? std::string(text) : "registry error " + std::to_string(code);
+}
+
+bool same_name(const std::string &a, const std::string &b) {
+  return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
+}
+
+StoreResult connection_names(bool system, std::vector<std::string> *names) {
+  names->clear();
+  CRegistry store;
+  if (!store.OpenKey(hive_of(system), PORTICO_CONNECTION_STORE)) {
+    if (refused(store.LastError())) return failed(store.LastError(), std::string("cannot read ") + store_name(system));
+    return {};
+  }
+  // The cache lists the subkeys, then the values; a value of the store key names no connection.
+  for (int i = 0; i < store.Count(); ++i) {
+    CString name, data;
+    store.GetKeyName(i, name);
+    CRegistry child;
+    if (store.OpenChildKey(name, child)) names->push_back(name.str());
+  }
+  return {};
+}
+
+StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name) {
+  for (bool in_system : {false, true}) {
+    if ((scope == Scope::User && in_system) || (scope == Scope::System && !in_system)) continue;
+    std::vector<std::string> names;
+    StoreResult listed = connection_names(in_system, &names);
+    if (!listed.ok()) return listed;
+    for (const std::string &candidate : names) {
+      if (same_name(candidate, name)) {
+        *system = in_system;
+        *stored_name = candidate;
+        return {};
+      }
+    }
+  }
+  StoreResult missing;
+  missing.code = ERROR_FILE_NOT_FOUND;
+  const char *where = scope == Scope::User ? "user " : scope == Scope::System ? "system " : "";
+  missing.message = std::string("no ") + where + "connection named '" + name + "'";
+  return missing;
+}
+
+namespace {
+
+ConnectionDoc doc_of(const OmraConnection &record) {
+  auto text = [](const char *t) { return std::string(t ? t : ""); };
+  ConnectionDoc doc;
+  doc.name = text(record.m_pszConnectName);
+  doc.system = record.m_hHive == HKEY_LOCAL_MACHINE;
+  doc.server = text(record.m_pszNodeName);
+  doc.user = text(record.m_pszUserName);
+  doc.port = text(record.m_pszPortNumber);
+  doc.service = text(record.m_pszService);
+  doc.path = text(record.m_pszDictPath);
+  doc.protocol = text(record.m_pszProtocol);
+  doc.server_type = text(record.m_pszServerType);
+  doc.scrambled_password = scrambled_password(text(record.m_pszPassword));
+  doc.levels[0] = record.m_nDebugLevel;
+  doc.levels[1] = record.m_nSelTestLevel;
+  doc.levels[2] = record.m_nDspDebug;
+  doc.levels[3] = record.m_nIpcClientDebug;
+  doc.levels[4] = record.m_nIpcServerDebug;
+  return doc;
+}
+
+}  // namespace
+
+void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures) {
+  out->clear();
+  for (bool system : {true, false}) {
+    if ((scope == Scope::System && !system) || (scope == Scope::User && system)) continue;
+    // Portico's listing, the one behind the connection list and OmraGetConnectionList; it says why a
+    // store could not be read, where the connection list passes over it.
+    std::vector<OmraConnection *> table;
+    LONG rc = ListConnections(hive_of(system), PORTICO_CONNECTION_STORE, PorticoListOptions(), table);
+    for (OmraConnection *record : table) {
+      out->push_back(doc_of(*record));
+      OmraFreeConnection(record);
+    }
+    if (refused(rc)) failures->push_back(failed(rc, std::string("cannot read ") + store_name(system)).message);
+  }
+}
+
+StoreResult read_connection(bool system, const std::string &stored_name, ConnectionDoc *doc) {
+  StoredConnection values;
+  if (!ReadStoredConnection(hive_of(system), PORTICO_CONNECTION_STORE, stored_name.c_str(), &values)) {
+    CRegistry key;
+    key.OpenKey(hive_of(system), connection_path(stored_name));
+    return failed(key.LastError() == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : key.LastError(),
+                  "cannot read connection '" + stored_name + "'");
+  }
+  *doc = ConnectionDoc();
+  doc->name = stored_name;
+  doc->system = system;
+  doc->server = values.text[PORTICO_FIELD_SERVER].str();
+  doc->user = values.text[PORTICO_FIELD_USER].str();
+  doc->port = values.text[PORTICO_FIELD_PORT_NUMBER].str();
+  doc->service = values.text[PORTICO_FIELD_SERVICE].str();
+  doc->path = values.text[PORTICO_FIELD_PATH].str();
+  doc->protocol = values.text[PORTICO_FIELD_PROTOCOL].str();
+  doc->server_type = values.text[PORTICO_FIELD_SERVER_TYPE].str();
+  std::string plain = values.text[PORTICO_FIELD_PASSWORD].str();
+  doc->scrambled_password = scrambled_password(plain);
+  wipe(&plain);
+  const int fields[5] = {PORTICO_FIELD_DEBUG_LEVEL, PORTICO_FIELD_SEL_TEST_LEVEL, PORTICO_FIELD_DSP_DEBUG,
+                         PORTICO_FIELD_IPC_CLIENT_DEBUG, PORTICO_FIELD_IPC_SERVER_DEBUG};
+  for (int i = 0; i < 5; ++i) doc->levels[i] = values.Level(fields[i], 0);
+
+  // The connection's own variables; a refusal to read them is a refusal to read the connection.
+  CString variables_path = connection_path(stored_name) + "\\" PORTICO_USER_VARIABLES;
+  CRegistry variables_key;
+  if (!variables_key.OpenKey(hive_of(system), variables_path) && refused(variables_key.LastError())) {
+    return failed(variables_key.LastError(), "cannot read the variables of '" + stored_name + "'");
+  }
+  std::vector<PorticoVariable> list;
+  ReadVariableKey(hive_of(system), list, variables_path, 0);
+  for (const PorticoVariable &v : list) doc->variables.push_back({v.name.str(), v.description.str(), v.value.str()});
+  return {};
+}
+
+StoreResult effective_variables(bool system, const std::string &stored_name, std::vector<EffectiveVariable> *out) {
+  out->clear();
+  CRegistry defaults;
+  if (!defaults.OpenKey(HKEY_LOCAL_MACHINE, PORTICO_DEFAULT_VARIABLES) && refused(defaults.LastError())) {
+    return failed(defaults.LastError(), "cannot read the default variables");
+  }
+  std::vector<PorticoVariable> own;
+  ReadVariableKey(hive_of(system), own, connection_path(stored_name) + "\\" PORTICO_USER_VARIABLES, 0);
+  CConnectInfo info;
+  LoadConnectionVariables(hive_of(system), stored_name.c_str(), info, PORTICO_CONNECTION_STORE);
+  for (const PorticoVariable &v : info.Variables()) {
+    EffectiveVariable effective;
+    effective.variable = {v.name.str(), v.description.str(), v.value.str()};
+    for (const PorticoVariable &o : own) effective.own = effective.own || o.name == v.name;
+    out->push_back(std::move(effective));
+  }
+  return {};
+}
+
+StoreResult write_connection(const ConnectionDoc &doc, bool is_new) {
+  OmraConnection record;
+  record.SetConnectName(doc.name.c_str());
+  record.SetNodeName(doc.server.c_str());
+  record.SetUserName(doc.user.c_str());
+  record.SetPortNumber(doc.port.c_str());
+  record.SetService(doc.service.c_str());
+  record.SetDictPath(doc.path.c_str());
+  record.SetProtocol(doc.protocol.c_str());
+  record.SetServerType(doc.server_type.c_str());
+  std::string plain = plain_password(doc.scrambled_password);
+  record.SetPassword(plain.c_str());
+  wipe(&plain);
+  record.m_nDebugLevel = doc.levels[0];
+  record.m_nSelTestLevel = doc.levels[1];
+  record.m_nDspDebug = doc.levels[2];
+  record.m_nIpcClientDebug = doc.levels[3];
+  record.m_nIpcServerDebug = doc.levels[4];
+  record.m_hHive = hive_of(doc.system);
+
+  // The record holds at most ten variables, each cut to 49 characters; the variables are therefore
+  // written by the variable saver, which takes them all whole.
+  LONG rc = WriteConnectionKey(hive_of(doc.system), PORTICO_CONNECTION_STORE, record,
+                               PORTICO_WRITE_VALUES_ONLY | PORTICO_WRITE_REMOVE_OLDER_NAMES);
+  if (record.m_pszPassword) std::memset(record.m_pszPassword, 0, std::strlen(record.m_pszPassword));
+  if (rc != ERROR_SUCCESS) {
+    return failed(rc, "cannot write connection '" + doc.name + "' to " + store_name(doc.system));
+  }
+  StoreResult variables = write_variables(doc.system, doc.name, doc.variables);
+  if (!variables.ok() && is_new) {
+    // A new connection is written whole or not at all.
+    RemoveConnectionKey(hive_of(doc.system), PORTICO_CONNECTION_STORE, doc.name.c_str());
+  }
+  return variables;
+}
+
+StoreResult write_variables(bool system, const std::string &stored_name, const std::vector<VariableDoc> &variables) {
+  CConnectInfo info;
+  for (const VariableDoc &v : variables) info.AddVariable(v.name.c_str(), v.description.c_str(), v.value.c_str());
+  LONG rc = SaveUserVariablesResult(hive_of(system), stored_name.c_str(), info, PORTICO_CONNECTION_STORE);
+  if (rc != ERROR_SUCCESS) return failed(rc, "cannot write the variables of '" + stored_name + "'");
+  return {};
+}
+
+StoreResult remove_connection(bool system, const std::string &stored_name) {
+  LONG rc = RemoveConnectionKey(hive_of(system), PORTICO_CONNECTION_STORE, stored_name.c_str());
+  if (rc != ERROR_SUCCESS) {
+    return failed(rc, "cannot remove connection '" + stored_name + "' from " + store_name(system));
+  }
+  return {};
+}
+
+}  // namespace portico

@@ -1,0 +1,73 @@
+// The connection store as portico's commands see it: finding a connection in a hive, reading it with
+// its user variables, and writing and removing it, all through Portico's own readers and writers (the
+// named reader, the one key writer, the variable saver and the one remover). Every failure carries the
+// registry's reason, so the commands report it in one line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "omraplatform/registry.h"
+#include "transfer.h"
+
+namespace portico {
+
+// Which hive a command works on.
+enum class Scope { Any, User, System };
+
+inline HKEY hive_of(bool system) { return system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+inline const char *store_name(bool system) { return system ? "the system store" : "the user store"; }
+
+// The result of a store operation: ok, or a one-line reason.
+struct StoreResult {
+  LONG code = ERROR_SUCCESS;
+  std::string message;
+  bool ok() const { return code == ERROR_SUCCESS; }
+  bool missing() const { return code == ERROR_FILE_NOT_FOUND; }
+};
+
+// Finds the connection called name (without regard to case, as the registry compares key names): in
+// the user store, then the system store for Scope::Any. On success *system says where it is and
+// *stored_name is the name as the store spells it. ERROR_FILE_NOT_FOUND when no such connection
+// exists; another code when a store could not be read.
+StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name);
+
+// The names of the connections in one hive, in the store's order.
+StoreResult connection_names(bool system, std::vector<std::string> *names);
+
+// The stored connections of the scope: the system connections, then the user's, each in the store's
+// order, their passwords scrambled and without variables. A store that cannot be read adds its reason
+// to *failures and lists nothing; the other store is still listed.
+void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures);
+
+// Reads a connection (its values through Portico's named reader and its user variables, not the
+// defaults) into *doc, its password in scrambled form.
+StoreResult read_connection(bool system, const std::string &stored_name, ConnectionDoc *doc);
+
+// The variables the connection is used with: the default variables merged with its own (Portico's
+// merge), each marked with whether it comes from the connection.
+struct EffectiveVariable {
+  VariableDoc variable;
+  bool own = false;
+};
+StoreResult effective_variables(bool system, const std::string &stored_name, std::vector<EffectiveVariable> *out);
+
+// Writes doc as a whole connection through Portico's key writer (values in their documented order, the
+// password scrambled from doc's scrambled form) and replaces its user variables by doc's, all of them.
+// A new connection is written whole or not at all.
+StoreResult write_connection(const ConnectionDoc &doc, bool is_new);
+
+// Replaces only the user variables of an existing connection.
+StoreResult write_variables(bool system, const std::string &stored_name, const std::vector<VariableDoc> &variables);
+
+// Removes a connection with its user variables through Portico's remover.
+StoreResult remove_connection(bool system, const std::string &stored_name);
+
+// Whether two connection or variable names name the same key (the registry compares names without
+// regard to case).
+bool same_name(const std::string &a, const std::string &b);
+
+// One line for a registry result code.
+std::string registry_reason(LONG code);
+
+}  // namespace portico

@@ -1,0 +1,66 @@
+// The JSON form of connections, for `portico export`, `portico import` and the --json output of
+// `list` and `show`.
+//
+// An export file:
+//   {
+//     "format": "portico-connections",
+//     "version": 1,
+//     "connections": [
+//       {
+//         "name": "Sales", "hive": "user",            (or "system")
+//         "server": "db1", "user": "ann", "port number": "#23341", "service": "ntrxsrv",
+//         "path": "", "protocol": "SOCKETS", "servertype": "",
+//         "password": "<the 50-character scrambled form, or empty>",
+//         "debug_lvl": 0, "sel_test_lvl": 0, "dsp_debug_lvl": 0,
+//         "ipc_client_debug_lvl": 0, "ipc_server_debug_lvl": 0,
+//         "variables": [ { "name": "A", "description": "", "value": "1" } ]   (user variables only)
+//       }
+//     ]
+//   }
+// The member names are the registry's value names. A password never appears in plain text: an export
+// carries the scrambled form the store keeps, the listing only says whether there is one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "json.h"
+
+namespace portico {
+
+struct VariableDoc {
+  std::string name, description, value;
+};
+
+struct ConnectionDoc {
+  std::string name;
+  bool system = false;  // HKEY_LOCAL_MACHINE; else HKEY_CURRENT_USER
+  std::string server, user, port, service, path, protocol;
+  std::string server_type;  // "DOVEV" for a scheduler server, else empty
+  std::string scrambled_password;  // empty when the connection has no password
+  int levels[5] = {0, 0, 0, 0, 0};  // in the order of kLevelNames
+  std::vector<VariableDoc> variables;
+};
+
+// The registry's names of the five trouble-shooting levels, in the order of ConnectionDoc::levels.
+extern const char *const kLevelNames[5];
+
+// Where a connection lives, as the export and the listing name it.
+inline const char *hive_name(bool system) { return system ? "system" : "user"; }
+
+// One connection as a JSON object. with_password: the scrambled password (export); otherwise only
+// "password set" (listing). with_variables: the "variables" list.
+json::Value connection_to_json(const ConnectionDoc &doc, bool with_password, bool with_variables = true);
+
+// The whole export file.
+json::Value export_document(const std::vector<ConnectionDoc> &connections);
+
+// Reads an export file that json::parse has read. false with *error set (one line naming the
+// connection and the member at fault) when it is not one: nothing is taken from a file in part.
+bool read_export_document(const json::Value &document, std::vector<ConnectionDoc> *out, std::string *error);
+
+// Whether text may name a connection or a variable (a registry key name): not empty, no backslash,
+// no control character, at most 127 characters (what the listing reads back).
+bool valid_key_name(const std::string &text);
+
+}  // namespace portico

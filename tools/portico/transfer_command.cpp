@@ -1,0 +1,197 @@
+// portico export and import: connections and their variables as a JSON file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "cli.h"
+#include "commands.h"
+#include "json.h"
+#include "store.h"
+#include "transfer.h"
+
+namespace portico {
+
+const char kExportHelp[] =
+    "usage: portico export [NAME]... [--system|--user] [--output FILE]\n"
+    "\n"
+    "Writes the named connections (all of them without a name) with their own variables as a JSON file,\n"
+    "so they can be imported on another machine or by another user with 'portico import'. Passwords are\n"
+    "written only in the scrambled form the store keeps; the file is created readable by you alone.\n"
+    "\n"
+    "  --system        only system connections\n"
+    "  --user          only your own connections\n"
+    "  --output FILE   write the file (replaced whole) instead of standard output\n";
+
+const char kImportHelp[] =
+    "usage: portico import FILE [--replace] [--system|--user]\n"
+    "\n"
+    "Stores the connections of a file written by 'portico export' (FILE \"-\" reads standard input),\n"
+    "each in the store it came from unless --system or --user says where. A connection that exists is\n"
+    "only overwritten with --replace (its variables are then those of the file); without it nothing is\n"
+    "imported. The file is checked whole before anything is written.\n"
+    "\n"
+    "  --replace   overwrite connections that exist\n"
+    "  --system    store every connection as a system connection\n"
+    "  --user      store every connection as one of your own\n";
+
+namespace {
+
+bool in_scope(Scope scope, bool system) {
+  return scope == Scope::Any || (scope == Scope::System) == system;
+}
+
+// Writes text to path through a temporary file beside it, so the file is replaced whole or not at all.
+bool write_whole_file(const std::string &path, const std::string &text, std::string *error) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    *error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bool ok = done == text.size() && ::fsync(fd) == 0;
+  int saved = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (!ok) errno = saved;
+  *error = "cannot write " + path + ": " + std::strerror(errno);
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+}  // namespace
+
+int run_export(const std::vector<std::string> &args) {
+  OptionSpec spec{{"output"}, {"system", "user"}, {}, 0, -1, "a connection name"};
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, spec, &parsed, &error)) return usage_error("export", error);
+  if (parsed.help) {
+    std::fputs(kExportHelp, stdout);
+    return 0;
+  }
+  if (parsed.flag("system") && parsed.flag("user")) return usage_error("export", "--system and --user exclude each other");
+  Scope scope = parsed.flag("system") ? Scope::System : parsed.flag("user") ? Scope::User : Scope::Any;
+
+  // System connections first, then the user's, as the listing has them.
+  std::vector<std::pair<bool, std::string>> chosen;
+  std::vector<bool> named(parsed.words.size(), false);
+  for (bool system : {true, false}) {
+    if (!in_scope(scope, system)) continue;
+    std::vector<std::string> names;
+    StoreResult listed = connection_names(system, &names);
+    if (!listed.ok()) return failure(listed.message);
+    for (const std::string &name : names) {
+      bool wanted = parsed.words.empty();
+      for (size_t i = 0; i < parsed.words.size(); ++i) {
+        if (same_name(name, parsed.words[i])) wanted = named[i] = true;
+      }
+      if (wanted) chosen.emplace_back(system, name);
+    }
+  }
+  for (size_t i = 0; i < parsed.words.size(); ++i) {
+    if (!named[i]) return failure("no connection named '" + parsed.words[i] + "'; nothing exported");
+  }
+
+  std::vector<ConnectionDoc> docs;
+  for (const auto &[system, name] : chosen) {
+    ConnectionDoc doc;
+    StoreResult read = read_connection(system, name, &doc);
+    if (!read.ok()) return failure(read.message + "; nothing exported");
+    docs.push_back(std::move(doc));
+  }
+  std::string text = json::write(export_document(docs));
+  if (!parsed.has("output")) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : failure("cannot write the export to standard output");
+  }
+  mode_t previous = ::umask(077);
+  bool written = write_whole_file(parsed.value("output"), text, &error);
+  ::umask(previous);
+  if (!written) return failure(error);
+  std::printf("Exported %zu connection%s to %s.\n", docs.size(), docs.size() == 1 ? "" : "s",
+              parsed.value("output").c_str());
+  return 0;
+}
+
+int run_import(const std::vector<std::string> &args) {
+  OptionSpec spec{{}, {"replace", "system", "user"}, {}, 1, 1, "a file name"};
+  ParsedArgs parsed;
+  std::string error;
+  if (!parse_args(args, spec, &parsed, &error)) return usage_error("import", error);
+  if (parsed.help) {
+    std::fputs(kImportHelp, stdout);
+    return 0;
+  }
+  if (parsed.flag("system") && parsed.flag("user")) return usage_error("import", "--system and --user exclude each other");
+  const std::string &file = parsed.words[0];
+  std::string text;
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return failure("cannot read " + file + ": " + std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+  }
+  json::Value document;
+  if (!json::parse(text, &document, &error)) return failure(file + ": not JSON: " + error + "; nothing imported");
+  std::vector<ConnectionDoc> docs;
+  if (!read_export_document(document, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
+  for (ConnectionDoc &doc : docs) {
+    if (parsed.flag("system")) doc.system = true;
+    if (parsed.flag("user")) doc.system = false;
+  }
+
+  // Every conflict is found before anything is written.
+  std::vector<bool> exists(docs.size(), false);
+  for (size_t i = 0; i < docs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (docs[j].system == docs[i].system && same_name(docs[j].name, docs[i].name)) {
+        return failure(file + ": connection '" + docs[i].name + "' is in it twice for " + store_name(docs[i].system) +
+                       "; nothing imported");
+      }
+    }
+    bool system = false;
+    std::string stored_name;
+    StoreResult found = find_connection(docs[i].name, docs[i].system ? Scope::System : Scope::User, &system, &stored_name);
+    if (!found.ok() && !found.missing()) return failure(found.message + "; nothing imported");
+    exists[i] = found.ok();
+    if (exists[i] && !parsed.flag("replace")) {
+      return failure("connection '" + stored_name + "' exists in " + store_name(system) +
+                     "; nothing imported (--replace overwrites it)");
+    }
+  }
+
+  size_t replaced = 0;
+  for (size_t i = 0; i < docs.size(); ++i) {
+    StoreResult written = write_connection(docs[i], !exists[i]);
+    if (!written.ok()) {
+      return failure(written.message + " (" + std::to_string(i) + " of " + std::to_string(docs.size()) +
+                     " connections were imported before it)");
+    }
+    replaced += exists[i] ? 1 : 0;
+    std::printf("%s %s connection '%s'.\n", exists[i] ? "Replaced" : "Imported", hive_name(docs[i].system),
+                docs[i].name.c_str());
+  }
+  std::printf("%zu connection%s imported, %zu of them replaced.\n", docs.size(), docs.size() == 1 ? "" : "s", replaced);
+  return 0;
+}
+
+}  // namespace portico
