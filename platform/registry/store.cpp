@@ -97,15 +97,18 @@ class Statement {
     if (ok()) m_result = sqlite3_bind_int64(m_stmt, index, value);
     return *this;
   }
+  // Texts and blobs are bound without a copy, so they must outlive the step: a temporary cannot be bound.
   Statement &bind(int index, const std::string &text) {
     if (ok()) m_result = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     return *this;
   }
+  Statement &bind(int index, std::string &&text) = delete;
   Statement &bind_blob(int index, const std::string &data) {
     // A zero-length blob is still a blob, not NULL.
     if (ok()) m_result = sqlite3_bind_blob(m_stmt, index, data.data() ? data.data() : "", static_cast<int>(data.size()), SQLITE_STATIC);
     return *this;
   }
+  Statement &bind_blob(int index, std::string &&data) = delete;
   // SQLITE_ROW, SQLITE_DONE or an error.
   int step() { return ok() ? sqlite3_step(m_stmt) : m_result; }
   int64_t integer(int column) { return sqlite3_column_int64(m_stmt, column); }
@@ -463,12 +466,14 @@ LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *curs
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) return absent_or_deleted(id, ERROR_NO_MORE_ITEMS);
   int which = walk_statement(*cursor, id, index, kSubkeyFrom, kSubkeyAfter, kSubkeyAt);
+  // The statement refers to the bound name until it is reset, so the name outlives it.
+  const std::string from = index == 0 ? std::string() : cursor->name;
   Statement s(m_db, slot(which), which);
   s.bind(1, id);
   if (which == kSubkeyAt) {
     s.bind(2, static_cast<int64_t>(index));
   } else {
-    s.bind(2, index == 0 ? std::string() : cursor->name);
+    s.bind(2, from);
   }
   int rc = s.step();
   if (rc == SQLITE_ROW) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "connections/variables_merge.h"
 #include "portico/connect_info.h"
 #include "portico/registry_store.h"
 
@@ -70,6 +71,9 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
   HKEY store = nullptr;
   LONG rc = RegOpenKeyEx(hive, store_path, 0, KEY_READ, &store);
   if (rc != ERROR_SUCCESS) return rc;
+  // The default variables are the same for every connection of the listing: read them once.
+  std::vector<PorticoVariable> defaults;
+  ReadVariableKey(HKEY_LOCAL_MACHINE, defaults, PORTICO_DEFAULT_VARIABLES, 1);
   for (DWORD index = 0;; ++index) {
     char name[kNameBuffer];
     DWORD name_length = kNameBuffer;
@@ -105,7 +109,7 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
     if (rc != ERROR_SUCCESS) break;
 
     CConnectInfo variables;
-    LoadConnectionVariables(hive, name, variables, store_path);
+    portico::detail::LoadConnectionVariablesWith(defaults, hive, name, variables, store_path);
     for (const PorticoVariable &v : variables.Variables()) record->AddEnvVar(v.name, v.description, v.value);
 
     if (options.nt_web && (!record->m_pszServerType || strcasecmp(record->m_pszServerType, "DOVEV") != 0)) continue;

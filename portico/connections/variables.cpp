@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "omraplatform/dialog.h"
+#include "connections/variables_merge.h"
 #include "portico/connect_info.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"
@@ -76,11 +77,19 @@ void ReadVariableKey(HKEY hive, std::vector<PorticoVariable> &list, LPCTSTR key_
 }
 
 void LoadConnectionVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path) {
+  std::vector<PorticoVariable> defaults;
+  ReadVariableKey(HKEY_LOCAL_MACHINE, defaults, PORTICO_DEFAULT_VARIABLES, 1);
+  portico::detail::LoadConnectionVariablesWith(defaults, hive, name, info, base_path);
+}
+
+namespace portico::detail {
+
+void LoadConnectionVariablesWith(const std::vector<PorticoVariable> &defaults, HKEY hive, LPCTSTR name,
+                                 CConnectInfo &info, LPCTSTR base_path) {
   info.m_hHive = hive;
   info.m_strConnectName = name;
   info.DeleteAllVariables();
-  std::vector<PorticoVariable> defaults, users;
-  ReadVariableKey(HKEY_LOCAL_MACHINE, defaults, PORTICO_DEFAULT_VARIABLES, 1);
+  std::vector<PorticoVariable> users;
   ReadVariableKey(hive, users, variables_path(base_path, name), 0);
   for (const PorticoVariable &d : defaults) {
     const PorticoVariable *chosen = &d;
@@ -101,6 +110,8 @@ void LoadConnectionVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
     if (!value.IsEmpty()) info.AddVariable(users[i].name, users[i].description, value);
   }
 }
+
+}  // namespace portico::detail
 
 LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path) {
   info.m_hHive = hive;

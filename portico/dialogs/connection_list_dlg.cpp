@@ -11,6 +11,7 @@
 #include "odbc/data_source.h"
 #include "odbc/installer.h"
 #include "portico/connect_info.h"
+#include "portico/connection_listing.h"
 #include "portico/data_sources.h"
 #include "portico/registry_store.h"
 #include "resources/connection_list_ids.h"
@@ -18,13 +19,12 @@
 
 namespace {
 
-// Key and value names are read into buffers of this size, as the listing always has: a connection
-// whose name does not fit cannot be listed, so none is added with such a name.
-constexpr DWORD kNameBuffer = 128;
+// The longest connection name and its terminating zero: the width of the name buffer the Add export
+// fills, so a connection with a longer name is not added.
+constexpr size_t kNameBuffer = 128;
 static_assert(kNameBuffer == PORTICO_DSN_NAME_BUFFER, "the export's name buffer is one connection name wide");
 
-const char kTooLongName[] =
-    "The connection name is too long: a connection name has at most 127 characters.";
+const char kTooLongName[] = "The connection name is too long: a connection name has at most 127 characters.";
 
 CString load_text(UINT id) {
   CString text;
@@ -35,42 +35,6 @@ CString load_text(UINT id) {
 const char *text_of(const char *text) { return text ? text : ""; }
 
 bool same_text(const char *a, const char *b) { return std::strcmp(text_of(a), text_of(b)) == 0; }
-
-std::string lower(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Whether the listing passes over a connection key because of its "driver" value: one naming another
-// driver, the key "IODBC" of this driver, and in driver mode a key without one.
-bool skipped_for_driver(HKEY store, const char *name, int mode) {
-  HKEY key = nullptr;
-  bool has_driver = false;
-  std::string driver;
-  if (RegOpenKeyEx(store, name, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    char data[1024];
-    DWORD size = sizeof data - 1;
-    DWORD type = 0;
-    if (RegQueryValueEx(key, "driver", nullptr, &type, reinterpret_cast<BYTE *>(data), &size) == ERROR_SUCCESS) {
-      has_driver = true;
-      data[std::min<DWORD>(size, sizeof data - 1)] = '\0';
-      driver = lower(data);
-    }
-    RegCloseKey(key);
-  }
-  if (has_driver) {
-    if (driver.find("trlodbc.dll") == std::string::npos) return true;
-    return strcasecmp(name, "IODBC") == 0;
-  }
-  return mode == PORTICO_MODE_DRIVER;
-}
-
-// Copies the variables of info into record as environment entries, in order (the first ten).
-void add_variables(OmraConnection &record, const CConnectInfo &info) {
-  for (const PorticoVariable &v : info.Variables()) {
-    if (!record.AddEnvVar(v.name, v.description, v.value)) break;
-  }
-}
 
 }  // namespace
 
@@ -111,43 +75,11 @@ std::vector<OmraConnection *> CConnectionListDlg::TakeConnections() {
 }
 
 void CConnectionListDlg::ListCurrentHive() {
-  HKEY store = nullptr;
-  if (RegOpenKeyEx(m_hHive, m_strStorePath, 0, KEY_READ, &store) != ERROR_SUCCESS) return;
-  for (DWORD index = 0;; ++index) {
-    char name[kNameBuffer];
-    DWORD name_length = kNameBuffer;
-    if (RegEnumKeyEx(store, index, name, &name_length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    if (skipped_for_driver(store, name, m_nConnectMode)) continue;
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(store, name, 0, KEY_READ, &key) != ERROR_SUCCESS) break;
-    auto record = std::make_unique<OmraConnection>();
-    record->m_hHive = m_hHive;
-    record->SetConnectName(name);
-    for (DWORD value = 0;; ++value) {
-      char value_name[kNameBuffer];
-      BYTE data[kNameBuffer + 1];
-      DWORD value_name_length = kNameBuffer;
-      DWORD size = kNameBuffer;
-      if (RegEnumValue(key, value, value_name, &value_name_length, nullptr, nullptr, data, &size) != ERROR_SUCCESS) {
-        break;
-      }
-      data[std::min<DWORD>(size, kNameBuffer)] = '\0';
-      ApplyConnectionValue(value_name, reinterpret_cast<const char *>(data), *record);
-    }
-    RegCloseKey(key);
-    CConnectInfo info;
-    LoadConnectionVariables(m_hHive, name, info, m_strStorePath);
-    record->m_nEnvVarCount = 0;
-    add_variables(*record, info);
-    if (m_cNTWeb && strcasecmp(text_of(record->m_pszServerType), PORTICO_SCHEDULER_SERVER_TYPE) != 0) continue;
-    bool excluded = false;
-    for (const char *const *at = m_ppszExclusions; at && *at && !excluded; ++at) {
-      excluded = std::strcmp(*at, name) == 0;
-    }
-    if (excluded) continue;
-    m_Connections.push_back(record.release());
-  }
-  RegCloseKey(store);
+  PorticoListOptions options;
+  options.connect_mode = m_nConnectMode;
+  options.nt_web = m_cNTWeb != 0;
+  options.exclusions = m_ppszExclusions;
+  ListConnections(m_hHive, m_strStorePath, options, m_Connections);
 }
 
 void CConnectionListDlg::row_texts(const OmraConnection *record, LPCTSTR *texts) const {
@@ -230,8 +162,10 @@ void CConnectionListDlg::OnSelchangeTabs(NMHDR *, LRESULT *result) {
 }
 
 OmraConnection *CConnectionListDlg::selected_connection() {
+  // Only a row selected now counts: the index the control remembers from an earlier search may name a
+  // row that is no longer selected, or no longer there.
   int row = m_List.GetSelection();
-  if (row < 0 || row >= m_List.GetItemCount()) return nullptr;
+  if (row < 0 || row >= m_List.GetItemCount() || !m_List.GetSelectedData()) return nullptr;
   return reinterpret_cast<OmraConnection *>(m_List.GetItemData(row));
 }
 
@@ -311,7 +245,7 @@ int CConnectionListDlg::AddConnection() {
 
   const char *name = text_of(record->m_pszConnectName);
   if (std::strlen(name) >= kNameBuffer) {
-    // It could be neither listed nor handed back whole: nothing is stored.
+    // It could not be handed back whole: nothing is stored.
     AfxMessageBox(kTooLongName, MB_OK | MB_ICONSTOP);
     return 0;
   }
@@ -416,7 +350,7 @@ void CConnectionListDlg::OnConfigure() {
 void CConnectionListDlg::OnRemove() {
   int count = m_List.GetItemCount();
   int row = m_List.GetSelection();
-  if (row < 0 || row >= count) return;
+  if (row < 0 || row >= count || !m_List.GetSelectedData()) return;
   auto *record = reinterpret_cast<OmraConnection *>(m_List.GetItemData(row));
   if (!record) return;
   m_pCurrentConnection = record;

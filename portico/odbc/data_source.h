@@ -24,4 +24,8 @@ PORTICO_API int RegisterDataSource(HKEY hive, const char *name, const char *driv
 // Deletes the data source's section, then its entry under "ODBC Data Sources". 1 only when both went.
 PORTICO_API int UnregisterDataSource(HKEY hive, const char *name);
 
+// Removes the connection of a data source, with its variables, from the machine hive when it is there,
+// else from the user hive. 1 when it was found and removed.
+PORTICO_API int RemoveDataSourceConnection(const char *name);
+
 }  // namespace portico::detail

@@ -4,8 +4,8 @@
 
 #include "dialogs/connection_list_dlg.h"
 #include "odbc/data_source.h"
-#include "odbc/data_source_exports.h"
 #include "portico/connection.h"
+#include "portico/data_source_connection.h"
 #include "portico/data_sources.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"
@@ -32,7 +32,7 @@ extern "C" PORTICO_API int Portico_TrlODBCConfigDSN(const char *driver_descripti
   if (!name || !*name) return 0;
   HKEY hive = portico::detail::ProbeInstallerHive();
   OmraConnection record;
-  if (!portico::detail::LoadDataSourceConnectionRecord(hive, name, &record)) return 0;
+  if (!LoadDataSourceConnection(hive, name, &record)) return 0;
   CConnectionListDlg list("trlodbc.hlp", PORTICO_CONNECTION_STORE, driver_description, nullptr);
   list.m_pCurrentConnection = &record;
   list.m_hHive = hive;

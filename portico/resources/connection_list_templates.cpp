@@ -21,15 +21,15 @@ const char kSystemText[] =
     "connection is visible to all users on this machine.";
 
 const DialogControl kConnectionListControls[] = {
-    {IDC_LIST_TABS, ControlKind::Tab, "", WS_TABSTOP, 7, 7, 286, 160},
+    {IDC_LIST_TABS, ControlKind::Tab, "", WS_TABSTOP, 7, 7, 286, 117},
     {IDC_STATIC, ControlKind::Static, "&Trelio Zentrix Connection Configurations:", SS_LEFT, 14, 26, 210, 8},
     {IDC_LIST_CONNECTIONS, ControlKind::ListView, "", kList | LVS_SORTASCENDING, 14, 37, 210, 80},
     {IDC_LIST_ADD, ControlKind::PushButton, "&Add", kButton, 230, 37, 56, 14},
     {IDC_LIST_REMOVE, ControlKind::PushButton, "&Remove", kButton, 230, 55, 56, 14},
     {IDC_LIST_CONFIGURE, ControlKind::PushButton, "Con&figure...", kButton, 230, 73, 56, 14},
-    {IDC_STATIC, ControlKind::GroupBox, "Description", BS_GROUPBOX, 14, 121, 272, 40},
-    {IDC_LIST_USER_DESCRIPTION, ControlKind::Static, kUserText, SS_LEFT, 20, 132, 260, 26},
-    {IDC_LIST_SYSTEM_DESCRIPTION, ControlKind::Static, kSystemText, SS_LEFT | TS_HIDDEN, 20, 132, 260, 26},
+    {IDC_STATIC, ControlKind::GroupBox, "Description", BS_GROUPBOX, 7, 128, 286, 39},
+    {IDC_LIST_USER_DESCRIPTION, ControlKind::Static, kUserText, SS_LEFT, 14, 139, 272, 24},
+    {IDC_LIST_SYSTEM_DESCRIPTION, ControlKind::Static, kSystemText, SS_LEFT | TS_HIDDEN, 14, 139, 272, 24},
     {IDC_LIST_GUIDANCE_PLAIN, ControlKind::Static,
      "Choose an existing Connection Name and 'Connect' or 'Configure' if necessary.  You may also 'Add' new "
      "configurations.",
@@ -47,15 +47,15 @@ const DialogControl kConnectionListControls[] = {
 
 // For setup programs: the same list (not sorted), tabs and buttons, with a single OK button.
 const DialogControl kInstallShieldConnectControls[] = {
-    {IDC_LIST_TABS, ControlKind::Tab, "", WS_TABSTOP, 7, 7, 286, 160},
+    {IDC_LIST_TABS, ControlKind::Tab, "", WS_TABSTOP, 7, 7, 286, 117},
     {IDC_STATIC, ControlKind::Static, "&Trelio Zentrix Connection Configurations:", SS_LEFT, 14, 26, 210, 8},
     {IDC_LIST_CONNECTIONS, ControlKind::ListView, "", kList, 14, 37, 210, 80},
     {IDC_LIST_ADD, ControlKind::PushButton, "&Add", kButton, 230, 37, 56, 14},
     {IDC_LIST_REMOVE, ControlKind::PushButton, "&Remove", kButton, 230, 55, 56, 14},
     {IDC_LIST_CONFIGURE, ControlKind::PushButton, "Con&figure...", kButton, 230, 73, 56, 14},
-    {IDC_STATIC, ControlKind::GroupBox, "Description", BS_GROUPBOX, 14, 121, 272, 40},
-    {IDC_LIST_USER_DESCRIPTION, ControlKind::Static, kUserText, SS_LEFT, 20, 132, 260, 26},
-    {IDC_LIST_SYSTEM_DESCRIPTION, ControlKind::Static, kSystemText, SS_LEFT | TS_HIDDEN, 20, 132, 260, 26},
+    {IDC_STATIC, ControlKind::GroupBox, "Description", BS_GROUPBOX, 7, 128, 286, 39},
+    {IDC_LIST_USER_DESCRIPTION, ControlKind::Static, kUserText, SS_LEFT, 14, 139, 272, 24},
+    {IDC_LIST_SYSTEM_DESCRIPTION, ControlKind::Static, kSystemText, SS_LEFT | TS_HIDDEN, 14, 139, 272, 24},
     {IDC_LIST_GUIDANCE_OTHER, ControlKind::Static,
      "Choose an existing Connection Name and 'Configure' as necessary.  Choose 'Add' to create a new "
      "Connection Name.",

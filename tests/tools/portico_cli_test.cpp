@@ -32,7 +32,8 @@ int lines(const std::string &text) {
 TEST(PorticoCli, EverySubcommandHasHelp) {
   Outcome top = portico("--help");
   EXPECT_EQ(top.status, 0);
-  const char *commands[] = {"list", "show", "add", "edit", "remove", "vars", "test", "export", "import", "ping", "demo"};
+  const char *commands[] = {"list",   "show", "add", "edit", "remove",  "vars", "test",  "export",
+                            "import", "ping", "demo", "connect", "dsn", "driver"};
   for (const char *command : commands) EXPECT_NE(top.output.find(std::string("  ") + command + " "), std::string::npos);
   for (const char *command : commands) {
     Outcome help = portico(std::string(command) + " --help");
@@ -92,14 +93,16 @@ TEST(PorticoCli, DemoRunsTheConnectionTestToItsEnd) {
   Outcome run = portico("demo --zentrixd '" ZENTRIXD_PATH "'");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char *step : {"Storing the connection 'Portico Demo' in a temporary user store", "stored:",
-                           "OmraGetConnectionList", "Portico Demo (user): 127.0.0.1", "TRLIPC waits 3 seconds",
+                           "OmraGetConnectionList", "Portico Demo (user): 127.0.0.1",
+                           "unixODBC lists the data source 'Portico Demo'", "TRLIPC waits 3 seconds",
                            "waiting for the server", ": 2 s", "succeeded: the server accepted the login",
-                           "removed with its variables", "Stopping zentrixd", "The demo succeeded."}) {
+                           "removed with its variables and its data source", "Stopping zentrixd", "The demo succeeded."}) {
     EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
   }
   // The demo kept its connection in a store of its own.
   EXPECT_EQ(portico("list").output, "No connections.\n");
   EXPECT_FALSE(omra::test::file_exists(std::getenv("OMRA_USER_REGISTRY")));
+  EXPECT_FALSE(omra::test::file_exists(std::getenv("ODBCINI")));
 
   // Asked to, it uses the user's store, and leaves no connection behind there.
   Outcome mine = portico("demo --my-store --no-reconnect --zentrixd '" ZENTRIXD_PATH "'");

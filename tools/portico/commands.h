@@ -25,6 +25,9 @@ int run_export(const std::vector<std::string> &args);
 int run_import(const std::vector<std::string> &args);
 int run_ping(const std::vector<std::string> &args);
 int run_demo(const std::vector<std::string> &args);
+int run_driver(const std::vector<std::string> &args);
+int run_dsn(const std::vector<std::string> &args);
+int run_connect(const std::vector<std::string> &args);
 
 extern const char kListHelp[];
 extern const char kShowHelp[];
@@ -37,5 +40,8 @@ extern const char kExportHelp[];
 extern const char kImportHelp[];
 extern const char kPingHelp[];
 extern const char kDemoHelp[];
+extern const char kDriverHelp[];
+extern const char kDsnHelp[];
+extern const char kConnectHelp[];
 
 }  // namespace portico

@@ -13,6 +13,7 @@
 #include "portico/password.h"
 #include "portico/connection.h"
 #include "portico/management.h"
+#include "odbc/data_source.h"
 #include "remote.h"
 #include "server.h"
 #include "store.h"
@@ -26,7 +27,7 @@ constexpr char kConnection[] = "Portico Demo";
 constexpr char kService[] = "DEMO";
 constexpr char kUser[] = "demo";
 constexpr char kPassword[] = "demo";
-constexpr int kSteps = 6;
+constexpr int kSteps = 7;
 
 void step(int n, const std::string &what) {
   std::printf("[%d/%d] %s\n", n, kSteps, what.c_str());
@@ -39,6 +40,19 @@ void outcome(const std::string &text, long long ms) {
 }
 
 // A folder of its own for the demo's registry stores, removed at the end.
+constexpr char kDriverDescription[] = "TRLODBC (English) Driver 32";
+
+// The user data sources as unixODBC's own tool lists them.
+std::string odbcinst_user_sources() {
+  FILE *pipe = ::popen("odbcinst -q -s -h 2>&1", "r");
+  if (!pipe) return "";
+  std::string out;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, pipe)) out += chunk;
+  ::pclose(pipe);
+  return out;
+}
+
 class TemporaryStores {
  public:
   bool create(std::string *error) {
@@ -50,6 +64,9 @@ class TemporaryStores {
     dir_ = pattern;
     ::setenv("OMRA_USER_REGISTRY", (dir_ + "/user.db").c_str(), 1);
     ::setenv("OMRA_MACHINE_REGISTRY", (dir_ + "/machine.db").c_str(), 1);
+    // unixODBC's files too, so that the demo's data source is registered in the demo's own odbc.ini.
+    ::setenv("ODBCINI", (dir_ + "/odbc.ini").c_str(), 1);
+    ::setenv("ODBCSYSINI", dir_.c_str(), 1);
     return true;
   }
   const std::string &dir() const { return dir_; }
@@ -70,11 +87,12 @@ const char kDemoHelp[] =
     "\n"
     "Shows the road of one connection through Portico against a simulated server of its own: starts\n"
     "zentrixd on a free loopback port with a demo account, stores a connection to it, lists the stored\n"
-    "connections, tests the connection with Portico's connection test (login, the reconnect to the\n"
-    "session port the server names after TRLIPC's 3-second wait, engine start and stop, disconnect),\n"
-    "removes it and stops the server, printing each step, its result and its time. The connection is\n"
-    "kept in a temporary store of the demo's own unless --my-store is given. The exit status is 0 when\n"
-    "every step succeeded.\n"
+    "connections, registers the connection's data source and has unixODBC list it, tests the connection\n"
+    "with Portico's connection test (login, the reconnect to the session port the server names after\n"
+    "TRLIPC's 3-second wait, engine start and stop, disconnect), removes it with its data source and\n"
+    "stops the server, printing each step, its result and its time. The connection and its data source\n"
+    "are kept in a temporary store and odbc.ini of the demo's own unless --my-store is given. The exit\n"
+    "status is 0 when every step succeeded.\n"
     "\n"
     "  --zentrixd PATH   the zentrixd program (default: $ZENTRIXD, or the one next to portico)\n"
     "  --no-reconnect    the server keeps the first connection (no session port, no 3-second wait)\n"
@@ -160,7 +178,18 @@ int run_demo(const std::vector<std::string> &args) {
           list_time.elapsed_ms());
 
   if (ok) {
-    step(4, "Testing it (TestConnectionInformation: login, engine start and stop, disconnect) ...");
+    step(4, std::string("Registering its data source in the user odbc.ini and asking unixODBC (odbcinst -q -s) ..."));
+    Stopwatch dsn_time;
+    ok = portico::detail::RegisterDataSource(HKEY_CURRENT_USER, kConnection, kDriverDescription) == 1;
+    std::string listed = ok ? odbcinst_user_sources() : "";
+    ok = ok && listed.find(std::string("[") + kConnection + "]") != std::string::npos;
+    outcome(ok ? std::string("unixODBC lists the data source '") + kConnection + "'"
+               : std::string("failed: unixODBC does not list the data source") + (listed.empty() ? "" : ": " + listed),
+            dsn_time.elapsed_ms());
+  }
+
+  if (ok) {
+    step(5, "Testing it (TestConnectionInformation: login, engine start and stop, disconnect) ...");
     if (reconnect) {
       std::printf("      The server names a session port to reconnect to; TRLIPC waits 3 seconds before it\n"
                   "      reconnects, so this step takes a little over 3 seconds ...\n");
@@ -173,13 +202,19 @@ int run_demo(const std::vector<std::string> &args) {
             test.ms);
   }
 
-  step(5, std::string("Removing the connection '") + kConnection + "' ...");
+  step(6, std::string("Removing the connection '") + kConnection + "' and its data source ...");
   Stopwatch remove_time;
   StoreResult removed = remove_connection(false, kConnection);
   if (!removed.ok()) ok = false;
-  outcome(removed.ok() ? "removed with its variables" : "failed: " + removed.message, remove_time.elapsed_ms());
+  portico::detail::UnregisterDataSource(HKEY_CURRENT_USER, kConnection);
+  bool unlisted = odbcinst_user_sources().find(std::string("[") + kConnection + "]") == std::string::npos;
+  if (!unlisted) ok = false;
+  outcome(removed.ok() ? (unlisted ? "removed with its variables and its data source"
+                                   : "removed with its variables; unixODBC still lists its data source")
+                       : "failed: " + removed.message,
+          remove_time.elapsed_ms());
 
-  step(6, "Stopping zentrixd ...");
+  step(7, "Stopping zentrixd ...");
   Stopwatch stop_time;
   bool stopped = server.stop() == 0;
   outcome(stopped ? "stopped" : "it did not end cleanly", stop_time.elapsed_ms());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "dialog_test_support.h"
+#include "test_support.h"
 #include "dialogs/setup_dlg.h"
 #include "odbc/data_source.h"
 #include "portico/connect_info.h"
@@ -156,7 +157,7 @@ TEST_F(ConnectionListTest, EachModeLabelsItsButtonsAndGuidance) {
         EXPECT_FALSE(v.Visible(IDC_LIST_USER_DESCRIPTION));
         EXPECT_EQ(v.foreground, c.mode == 1);
       })
-        .Press(Key::Esc);
+        .Press(Key::Escape);
     list.DoModal();
   }
 }
@@ -197,6 +198,7 @@ TEST_F(ConnectionListTest, TabsSwitchHivesAndListAgain) {
 
 TEST_F(ConnectionListTest, ConnectNeedsARowAndDoubleClickConnects) {
   store(HKEY_LOCAL_MACHINE, "One", "h1");
+  put_sz(HKEY_LOCAL_MACHINE, std::string(kStore) + "\\One", "driver", "/opt/lib/trlodbc.dll");
   for (int mode : {0, 2, 666}) {
     SCOPED_TRACE(mode);
     CConnectionListDlg list("", kStore, nullptr);
@@ -214,6 +216,7 @@ TEST_F(ConnectionListTest, ConnectNeedsARowAndDoubleClickConnects) {
 
 TEST_F(ConnectionListTest, WizardButtonsAreWizardSteps) {
   store(HKEY_CURRENT_USER, "One", "h1");
+  store(HKEY_LOCAL_MACHINE, "One", "h1");
   {
     // "< Back" (Enter too), whatever the selection.
     CConnectionListDlg list("", kStore, "My Driver");
@@ -228,7 +231,7 @@ TEST_F(ConnectionListTest, WizardButtonsAreWizardSteps) {
     CConnectionListDlg list("", kStore, nullptr);
     list.m_nConnectMode = 1;
     list.m_hHive = HKEY_CURRENT_USER;
-    ui.ClickRow(IDC_LIST_CONNECTIONS, 0).Press(Key::Esc);
+    ui.ClickRow(IDC_LIST_CONNECTIONS, 0).Press(Key::Escape);
     EXPECT_EQ(list.DoModal(), IDCANCEL);
     EXPECT_EQ(list.m_nWizardResult, 1);
     ASSERT_NE(list.m_pCurrentConnection, nullptr);
@@ -251,7 +254,7 @@ TEST_F(ConnectionListTest, WizardButtonsAreWizardSteps) {
 
 TEST_F(ConnectionListTest, HelpAndF1OpenTheHelpFileAtTheListsContext) {
   CConnectionListDlg list("portico.hlp", kStore, nullptr);
-  ui.Click(IDC_LIST_HELP).Press(Key::F1).Press(Key::Esc);
+  ui.Click(IDC_LIST_HELP).Press(Key::F1).Press(Key::Escape);
   EXPECT_EQ(list.DoModal(), IDCANCEL);
   ASSERT_EQ(ui.HelpCalls().size(), 2u);
   for (const omra::HelpCall &call : ui.HelpCalls()) {
@@ -284,7 +287,7 @@ TEST_F(ConnectionListTest, AddSelectsTheNewRowAndRegistersItsDataSourceInTheTabs
       .Click(IDC_LIST_ADD)
       .Click(IDCANCEL)
       .Inspect([](const DialogView &v) { EXPECT_EQ(v.control(IDC_LIST_CONNECTIONS).selected_row, 2); })
-      .Press(Key::Esc);
+      .Press(Key::Escape);
   list.DoModal();
   EXPECT_TRUE(connection_exists(HKEY_CURRENT_USER, "Middle"));
   StoredConnection stored;
@@ -308,7 +311,7 @@ TEST_F(ConnectionListTest, AnAddThatCannotBeRegisteredStoresNothing) {
       .Type(IDC_SETUP_SERVER, "db.example")
       .Click(IDOK)
       .Inspect([](const DialogView &v) { EXPECT_TRUE(v.control(IDC_LIST_CONNECTIONS).rows.empty()); })
-      .Press(Key::Esc);
+      .Press(Key::Escape);
   list.DoModal();
   EXPECT_FALSE(connection_exists(HKEY_CURRENT_USER, "Nowhere"));
   EXPECT_TRUE(list.m_Connections.empty());
@@ -330,7 +333,7 @@ TEST_F(ConnectionListTest, ConfigureRenamesTheConnectionItsVariablesAndItsDataSo
         EXPECT_EQ(first_column(v), std::vector<std::string>{"New"});
         EXPECT_EQ(v.control(IDC_LIST_CONNECTIONS).selected_row, 0);
       })
-      .Press(Key::Esc);
+      .Press(Key::Escape);
   list.DoModal();
   EXPECT_EQ(list.m_nResult, 1);
   EXPECT_FALSE(connection_exists(HKEY_LOCAL_MACHINE, "Old"));
@@ -363,7 +366,7 @@ TEST_F(ConnectionListTest, RemoveTakesTheLastRowAndSelectsTheNewLast) {
         EXPECT_EQ(first_column(v), std::vector<std::string>{"B"});
         EXPECT_EQ(v.control(IDC_LIST_CONNECTIONS).selected_row, 0);
       })
-      .Press(Key::Esc);
+      .Press(Key::Escape);
   list.DoModal();
   EXPECT_TRUE(ui.MessageBoxes().empty());
   EXPECT_FALSE(connection_exists(HKEY_LOCAL_MACHINE, "A"));

@@ -1,0 +1,78 @@
+// The connection list drawn by the Qt presenter offscreen on both tabs and in setup-wizard mode; the
+// screenshots go to the build tree's screenshots/ folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "dialogs/connection_list_dlg.h"
+#include "omraplatform/presenter.h"
+#include "portico/module.h"
+#include "portico/registry_store.h"
+#include "resources/connection_list_ids.h"
+
+namespace {
+
+void store(HKEY hive, const char *name, const char *server, const char *user, const char *path) {
+  OmraConnection r;
+  r.SetConnectName(name);
+  r.SetNodeName(server);
+  r.SetUserName(user);
+  r.SetPortNumber("#23341");
+  r.SetService("ntrxsrv");
+  r.SetDictPath(path);
+  r.SetProtocol("SOCKETS");
+  ASSERT_EQ(WriteConnectionKey(hive, PORTICO_CONNECTION_STORE, r), ERROR_SUCCESS);
+}
+
+TEST(QtConnectionList, DrawnOnBothTabsAndAsAWizardStep) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "qt_connection_list_test";
+  static char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  AFX_MANAGE_STATE(PorticoGetModuleState());
+  store(HKEY_LOCAL_MACHINE, "Accounts", "db1.example.com", "alice", "/data/accounts");
+  store(HKEY_LOCAL_MACHINE, "Warehouse", "10.0.0.7", "stock", "/data/stock");
+  store(HKEY_CURRENT_USER, "My Sandbox", "localhost", "me", "");
+
+  {
+    CConnectionListDlg list("portico.hlp", PORTICO_CONNECTION_STORE, nullptr);
+    QTimer::singleShot(100, &app, [] {
+      QWidget *dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Server Connect");
+      EXPECT_TRUE(omra::GetPresenter()->Screenshot(omra::InnermostDialog(),
+                                                   OMRA_SCREENSHOT_DIR "/connection_list_system.png"));
+      QTabBar *tabs = dialog->findChild<QTabBar *>();
+      ASSERT_NE(tabs, nullptr);
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      QTimer::singleShot(100, [dialog] {
+        EXPECT_TRUE(omra::GetPresenter()->Screenshot(omra::InnermostDialog(),
+                                                     OMRA_SCREENSHOT_DIR "/connection_list_user.png"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      });
+    });
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_EQ(list.m_hHive, HKEY_CURRENT_USER);
+    ASSERT_EQ(list.m_Connections.size(), 1u);
+  }
+  {
+    CConnectionListDlg list("", PORTICO_CONNECTION_STORE, "TRLODBC (English) Driver 32");
+    list.m_nConnectMode = 1;
+    QTimer::singleShot(100, &app, [] {
+      QWidget *dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_TRUE(omra::GetPresenter()->Screenshot(omra::InnermostDialog(),
+                                                   OMRA_SCREENSHOT_DIR "/connection_list_wizard.png"));
+      QTest::keyClick(dialog, Qt::Key_Return);  // "< Back"
+    });
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_EQ(list.m_nWizardResult, 2);
+  }
+}
+
+}  // namespace
