@@ -101,6 +101,17 @@ TEST_F(DialogExportsTest, ModifyingKeepsTheOldKeyAndCancelReturnsNull) {
   EXPECT_EQ(OmraAddOrModifyConnection("", nullptr), nullptr);
 }
 
+TEST_F(DialogExportsTest, ARecordWithoutAHiveIsSavedAsAUserConnection) {
+  OmraConnection record;
+  record.SetConnectName("Made By Caller");
+  record.SetNodeName("host");
+  ui.Press(Key::Enter);
+  EXPECT_EQ(OmraAddOrModifyConnection("", &record), &record);
+  EXPECT_EQ(record.m_hHive, HKEY_CURRENT_USER);
+  StoredConnection stored;
+  EXPECT_EQ(ReadStoredConnection(HKEY_CURRENT_USER, PORTICO_CONNECTION_STORE, "Made By Caller", &stored), 1);
+}
+
 TEST_F(DialogExportsTest, VariablesKeptPendingAreSavedByTheLaterYes) {
   put_default("ZONE", "Time zone", "UTC");
   CConnectInfo info;
