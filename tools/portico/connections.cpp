@@ -88,8 +88,9 @@ const char kVarsHelp[] =
     "Without --set or --unset, lists the variables the connection is used with: the machine's default\n"
     "variables merged with the connection's own (marked \"own\"). --set stores a variable of the\n"
     "connection, replacing one of the same name (its description stays unless --description is\n"
-    "given); --unset removes one of the connection's own variables. Nothing is written when any of them\n"
-    "is refused. NAME is looked up in your connections, then in the system connections.\n"
+    "given); --unset removes one of the connection's own variables. A name the machine blocks is refused\n"
+    "with the variable to set instead. Nothing is written when any of them is refused. NAME is looked up\n"
+    "in your connections, then in the system connections.\n"
     "\n"
     "  --set NAME=VALUE   store a variable; may be given more than once\n"
     "  --description D    the description of the one variable --set stores\n"
@@ -201,6 +202,7 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
   if (add && parsed.value("server").empty()) return usage_error(command, "--server is required");
   std::vector<VariableDoc> variables;
   if (!parse_variables(parsed.repeated("var"), &variables, &error)) return usage_error(command, error);
+  if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
   bool system = parsed.flag("system");
 
   ConnectionDoc doc;
@@ -395,6 +397,7 @@ int run_vars(const std::vector<std::string> &args) {
   }
   if (parsed.has("description")) sets[0].description = parsed.value("description");
   std::vector<std::string> unsets = parsed.repeated("unset");
+  if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 
   bool system = false;
   std::string stored_name;
