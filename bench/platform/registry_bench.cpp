@@ -139,7 +139,7 @@ void BM_ConnectionWalk(benchmark::State &state) {
   state.counters["per_call"] = benchmark::Counter(kWalkCalls, benchmark::Counter::kIsIterationInvariantRate |
                                                                   benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ConnectionWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectionWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // One value read by key and name with a statement prepared once: the floor a registry call stands on.
 void BM_BarePointSelect(benchmark::State &state) {
@@ -165,7 +165,7 @@ void BM_BarePointSelect(benchmark::State &state) {
   sqlite3_finalize(select);
   sqlite3_close(db);
 }
-BENCHMARK(BM_BarePointSelect);
+BENCHMARK(BM_BarePointSelect)->MinTime(1.0);
 
 void enumerate(benchmark::State &state, bool values) {
   std::string path = std::string("SOFTWARE\\Bench\\") + (values ? "Values " : "Keys ") + std::to_string(state.range(0));
@@ -193,17 +193,19 @@ void enumerate(benchmark::State &state, bool values) {
 
 void BM_EnumerateValues(benchmark::State &state) { enumerate(state, true); }
 void BM_EnumerateKeys(benchmark::State &state) { enumerate(state, false); }
-BENCHMARK(BM_EnumerateValues)->Arg(800)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnumerateKeys)->Arg(800)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnumerateValues)->Arg(800)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EnumerateKeys)->Arg(800)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Passes results on to the console and keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {
-      if (run.error_occurred) continue;
-      m_real[run.benchmark_name()] = run.GetAdjustedRealTime() / unit_divisor(run.time_unit);
-      m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() / unit_divisor(run.time_unit);
+      // Aggregates of repetitions are left out; the name is kept without its run settings (min_time ...).
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+      m_real[name] = run.GetAdjustedRealTime() / unit_divisor(run.time_unit);
+      m_cpu[name] = run.GetAdjustedCPUTime() / unit_divisor(run.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -466,13 +466,14 @@ LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *curs
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) return absent_or_deleted(id, ERROR_NO_MORE_ITEMS);
   int which = walk_statement(*cursor, id, index, kSubkeyFrom, kSubkeyAfter, kSubkeyAt);
+  // The statement refers to the bound name until it is reset, so the name outlives it.
+  const std::string from = index == 0 ? std::string() : cursor->name;
   Statement s(m_db, slot(which), which);
   s.bind(1, id);
   if (which == kSubkeyAt) {
     s.bind(2, static_cast<int64_t>(index));
   } else {
-    static const std::string kFromTheStart;
-    s.bind(2, index == 0 ? kFromTheStart : cursor->name);
+    s.bind(2, from);
   }
   int rc = s.step();
   if (rc == SQLITE_ROW) {

@@ -33,15 +33,14 @@ BOOL CAdvancedSetupDlg::OnInitDialog() {
 
 void CAdvancedSetupDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  auto store = [this](const char *field, const CString &text, void (OmraConnection::*setter)(const char *)) {
-    if ((!field && !text.IsEmpty()) || (field && text != field)) {
-      (m_pRecord->*setter)(text);
-      m_pRecord->m_nModified = 1;
-    }
+  // A field is stored when it is unset and the text is not empty, or when it holds another text.
+  auto store = [](OmraConnection &record, const char *field, const CString &text,
+                  void (OmraConnection::*setter)(const char *)) {
+    if (field || !text.IsEmpty()) portico_dialogs::StoreText(record, field, text, setter);
   };
-  store(m_pRecord->m_pszService, m_strService, &OmraConnection::SetService);
-  store(m_pRecord->m_pszPortNumber, m_strPortNumber, &OmraConnection::SetPortNumber);
-  store(m_pRecord->m_pszDictPath, m_strPath, &OmraConnection::SetDictPath);
+  store(*m_pRecord, m_pRecord->m_pszService, m_strService, &OmraConnection::SetService);
+  store(*m_pRecord, m_pRecord->m_pszPortNumber, m_strPortNumber, &OmraConnection::SetPortNumber);
+  store(*m_pRecord, m_pRecord->m_pszDictPath, m_strPath, &OmraConnection::SetDictPath);
   EndDialog(IDOK);
 }
 

@@ -342,7 +342,14 @@ void CConnectionListDlg::OnAdd() {
 
 void CConnectionListDlg::OnConfigure() {
   int remembered = m_List.GetSelection();
-  ConfigureConnection();
+  if (ConfigureConnection() && m_pCurrentConnection) {
+    // A new name may sort the row elsewhere: the configured connection stays the selected one.
+    LVFINDINFO find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(m_pCurrentConnection);
+    int row = m_List.FindItem(&find);
+    if (row >= 0) remembered = row;
+  }
   select_row(remembered);
   m_List.SetFocus();
 }

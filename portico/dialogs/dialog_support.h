@@ -3,6 +3,7 @@
 
 #include "omraplatform/cstring.h"
 #include "omraplatform/dialog.h"
+#include "portico/connection.h"
 
 namespace portico_dialogs {
 
@@ -40,6 +41,18 @@ inline CString RecordText(const char *text) { return CString(text); }
 inline CString WithoutTrailingSpaces(CString text) {
   text.TrimRight(' ');
   return text;
+}
+
+// Stores text into a record's field through its setter when the field is unset or holds another text
+// (or, with unset_equals_empty, only when the texts differ and an unset field counts as empty), and
+// marks the record modified. True when it stored.
+inline bool StoreText(OmraConnection &record, const char *field, const CString &text,
+                      void (OmraConnection::*setter)(const char *), bool unset_equals_empty = false) {
+  bool differs = unset_equals_empty ? CString(field) != text : (!field || text != field);
+  if (!differs) return false;
+  (record.*setter)(text);
+  record.m_nModified = 1;
+  return true;
 }
 
 }  // namespace portico_dialogs

@@ -92,21 +92,13 @@ void CSetupDlg::OnOK() {
   bool check_name = m_bNewConnection || name != m_strOriginalName;
   if (check_name && connection_exists(name)) return refuse(IDS_UNIQUE_CONNECTION_NAME, IDC_SETUP_NAME);
 
-  auto store = [this](const char *field, const CString &text, void (OmraConnection::*setter)(const char *)) {
-    if (!field || text != field) {
-      (m_pRecord->*setter)(text);
-      m_pRecord->m_nModified = 1;
-    }
-  };
-  store(m_pRecord->m_pszConnectName, m_strConnectName, &OmraConnection::SetConnectName);
-  store(m_pRecord->m_pszUserName, m_strUserName, &OmraConnection::SetUserName);
-  store(m_pRecord->m_pszNodeName, m_strServer, &OmraConnection::SetNodeName);
-  store(m_pRecord->m_pszPassword, m_strPassword, &OmraConnection::SetPassword);
+  using portico_dialogs::StoreText;
+  StoreText(*m_pRecord, m_pRecord->m_pszConnectName, m_strConnectName, &OmraConnection::SetConnectName);
+  StoreText(*m_pRecord, m_pRecord->m_pszUserName, m_strUserName, &OmraConnection::SetUserName);
+  StoreText(*m_pRecord, m_pRecord->m_pszNodeName, m_strServer, &OmraConnection::SetNodeName);
+  StoreText(*m_pRecord, m_pRecord->m_pszPassword, m_strPassword, &OmraConnection::SetPassword);
   // For the server type an unset field and an empty text are the same.
-  if (RecordText(m_pRecord->m_pszServerType) != m_strServerType) {
-    m_pRecord->SetServerType(m_strServerType);
-    m_pRecord->m_nModified = 1;
-  }
+  StoreText(*m_pRecord, m_pRecord->m_pszServerType, m_strServerType, &OmraConnection::SetServerType, true);
   EndDialog(IDOK);
 }
 

@@ -37,6 +37,8 @@ OmraConnection *OmraAddOrModifyConnection(LPCTSTR help_file, OmraConnection *rec
       fresh->m_hHive = HKEY_CURRENT_USER;
       record = fresh.get();
     }
+    // A record made by the caller without a hive has nowhere to be written: it becomes a user connection.
+    if (!record->m_hHive) record->m_hHive = HKEY_CURRENT_USER;
     scramble_password(*record, false);
     CSetupDlg dlg(record, record->m_hHive, help_file, PORTICO_CONNECTION_STORE, is_new, owner);
     if (dlg.DoModal() != IDOK) {

@@ -1,5 +1,6 @@
 // The ODBC driver's two login prompts: the login dialog over its connect request, and the small prompt
 // for server, user name and password.
+#include <algorithm>
 #include <cstring>
 #include <new>
 

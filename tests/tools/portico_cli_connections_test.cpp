@@ -63,6 +63,17 @@ void put_default_variable(const char *name, const char *description, const char 
   RegCloseKey(key);
 }
 
+// A name the machine blocks, with the variable to set instead, as the tool that manages them writes it.
+void put_blocked_name(const char *name, const char *equivalent) {
+  std::string path = std::string("SOFTWARE\\OMRA\\Block NTRX\\") + name;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueEx(key, "Equivalent Var", 0, REG_SZ, reinterpret_cast<const BYTE *>(equivalent),
+                static_cast<DWORD>(std::strlen(equivalent) + 1));
+  RegCloseKey(key);
+}
+
 const std::string kSales =
     "add Sales --server db1 --user ann --port 24000 --service SVC --path /dict --var A=1 --var 'B=two words'";
 
@@ -213,6 +224,25 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
   EXPECT_EQ(member(own[0], "value"), "c");
   EXPECT_EQ(member(own[0], "description"), "the mode");
   EXPECT_NE(cli("vars Sales").output.find("LANG=en"), std::string::npos) << "the default shows again";
+
+  // A name the machine blocks is refused, naming the variable to set instead; nothing is written.
+  put_blocked_name("DATEFMT", "TRELIO_DATEFMT");
+  std::string before = omra::test::read_file(user_store());
+  struct Case {
+    const char *words;
+    const char *name;
+  } cases[] = {{"vars Sales --set datefmt=iso", "datefmt"},
+               {"edit Sales --var DATEFMT=iso", "DATEFMT"},
+               {"add Other --server h --var DATEFMT=iso", "DATEFMT"}};
+  for (const Case &c : cases) {
+    Outcome blocked = cli(c.words);
+    EXPECT_EQ(blocked.status, 1) << c.words;
+    EXPECT_EQ(blocked.output, std::string("portico: the variable '") + c.name +
+                                  "' may not be set directly on this machine; set 'TRELIO_DATEFMT' instead\n")
+        << c.words;
+  }
+  EXPECT_EQ(omra::test::read_file(user_store()), before);
+  EXPECT_EQ(cli("vars Sales --set TRELIO_DATEFMT=iso").status, 0);
 }
 
 TEST(PorticoConnections, TestLogsInThroughTheStoredConnection) {

@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "dialog_commands.h"
 #include "json.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
@@ -63,12 +64,15 @@ const char kAddHelp[] =
 const char kEditHelp[] =
     "usage: portico edit NAME [--server HOST] [--user U] [--password-stdin] [--port P] [--service S]\n"
     "                    [--path D] [--protocol P] [--system] [--var NAME=VALUE]...\n"
+    "       portico edit NAME --dialog [--system]\n"
     "\n"
     "Changes a stored connection: what is given replaces what is stored (an empty text empties the\n"
     "field; an empty line on standard input with --password-stdin removes the password), everything else\n"
     "stays. --var sets a variable of the connection and keeps the others ('portico vars' removes one).\n"
-    "NAME is one of your connections, or with --system a system connection.\n"
-    "\n" PORTICO_CONNECTION_OPTIONS;
+    "NAME is one of your connections, or with --system a system connection. With --dialog the connection\n"
+    "opens in the Setup dialog instead (a display is needed) and is saved when you press OK.\n"
+    "\n" PORTICO_CONNECTION_OPTIONS
+    "  --dialog            edit in the Setup dialog; takes no other option but --system\n";
 
 const char kRemoveHelp[] =
     "usage: portico remove NAME [--system]\n"
@@ -79,18 +83,22 @@ const char kRemoveHelp[] =
 
 const char kVarsHelp[] =
     "usage: portico vars NAME [--set NAME=VALUE [--description D]]... [--unset NAME]... [--system|--user]\n"
+    "       portico vars NAME --dialog [--system|--user]\n"
     "\n"
     "Without --set or --unset, lists the variables the connection is used with: the machine's default\n"
     "variables merged with the connection's own (marked \"own\"). --set stores a variable of the\n"
     "connection, replacing one of the same name (its description stays unless --description is\n"
-    "given); --unset removes one of the connection's own variables. Nothing is written when any of them\n"
-    "is refused. NAME is looked up in your connections, then in the system connections.\n"
+    "given); --unset removes one of the connection's own variables. A name the machine blocks is refused\n"
+    "with the variable to set instead. Nothing is written when any of them is refused. NAME is looked up\n"
+    "in your connections, then in the system connections.\n"
     "\n"
     "  --set NAME=VALUE   store a variable; may be given more than once\n"
     "  --description D    the description of the one variable --set stores\n"
     "  --unset NAME       remove a variable of the connection; may be given more than once\n"
     "  --system           only a system connection\n"
-    "  --user             only one of your own connections\n";
+    "  --user             only one of your own connections\n"
+    "  --dialog           edit the variables in the Variables dialog (a display is needed), with the\n"
+    "                     choice to save them at once or when asked at the end\n";
 
 namespace {
 
@@ -165,7 +173,7 @@ bool read_scrambled_password(std::string *scrambled, std::string *error) {
 }
 
 const OptionSpec kConnectionSpec{{"server", "user", "port", "service", "path", "protocol", "var"},
-                                 {"password-stdin", "system"},
+                                 {"password-stdin", "system", "dialog"},
                                  {"var"},
                                  1,
                                  1,
@@ -180,6 +188,13 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
     std::fputs(add ? kAddHelp : kEditHelp, stdout);
     return 0;
   }
+  if (parsed.flag("dialog")) {
+    if (add) return usage_error(command, "--dialog goes with 'portico edit' only");
+    for (const char *other : {"server", "user", "port", "service", "path", "protocol", "var", "password-stdin"}) {
+      if (parsed.has(other)) return usage_error(command, std::string("--dialog takes no --") + other);
+    }
+    return edit_with_dialog(parsed.words[0], parsed.flag("system"));
+  }
   const std::string &name = parsed.words[0];
   if (!valid_key_name(name)) {
     return usage_error(command, "'" + name + "' cannot name a connection (1 to 127 characters, no backslash)");
@@ -187,6 +202,7 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
   if (add && parsed.value("server").empty()) return usage_error(command, "--server is required");
   std::vector<VariableDoc> variables;
   if (!parse_variables(parsed.repeated("var"), &variables, &error)) return usage_error(command, error);
+  if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
   bool system = parsed.flag("system");
 
   ConnectionDoc doc;
@@ -358,7 +374,7 @@ int run_remove(const std::vector<std::string> &args) {
 }
 
 int run_vars(const std::vector<std::string> &args) {
-  OptionSpec spec{{"set", "description", "unset"}, {"system", "user"}, {"set", "unset"}, 1, 1, "a connection name"};
+  OptionSpec spec{{"set", "description", "unset"}, {"system", "user", "dialog"}, {"set", "unset"}, 1, 1, "a connection name"};
   ParsedArgs parsed;
   std::string error;
   if (!parse_args(args, spec, &parsed, &error)) return usage_error("vars", error);
@@ -368,6 +384,12 @@ int run_vars(const std::vector<std::string> &args) {
   }
   Scope scope;
   if (!scope_of(parsed, &scope)) return usage_error("vars", "--system and --user exclude each other");
+  if (parsed.flag("dialog")) {
+    if (parsed.has("set") || parsed.has("unset") || parsed.has("description")) {
+      return usage_error("vars", "--dialog takes no --set, --unset or --description");
+    }
+    return vars_with_dialog(parsed.words[0], parsed.flag("system"), parsed.flag("user"));
+  }
   std::vector<VariableDoc> sets;
   if (!parse_variables(parsed.repeated("set"), &sets, &error)) return usage_error("vars", error);
   if (parsed.has("description") && sets.size() != 1) {
@@ -375,6 +397,7 @@ int run_vars(const std::vector<std::string> &args) {
   }
   if (parsed.has("description")) sets[0].description = parsed.value("description");
   std::vector<std::string> unsets = parsed.repeated("unset");
+  if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 
   bool system = false;
   std::string stored_name;

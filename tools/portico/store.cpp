@@ -49,6 +49,33 @@ bool same_name(const std::string &a, const std::string &b) {
   return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
 }
 
+bool blocked_variable(const std::string &name, std::string *equivalent) {
+  CRegistry list;
+  if (!list.OpenKey(HKEY_LOCAL_MACHINE, PORTICO_BLOCKED_NAMES)) return false;
+  for (int i = 0; i < list.Count(); ++i) {
+    CString entry;
+    list.GetKeyName(i, entry);
+    if (!same_name(entry.str(), name)) continue;
+    CRegistry blocked;
+    CString replacement;
+    if (list.OpenChildKey(entry, blocked)) blocked.GetKeyData("Equivalent Var", replacement);
+    replacement.Trim();
+    *equivalent = replacement.str();
+    return true;
+  }
+  return false;
+}
+
+std::string refuse_blocked(const std::vector<VariableDoc> &variables) {
+  for (const VariableDoc &variable : variables) {
+    std::string equivalent;
+    if (!blocked_variable(variable.name, &equivalent)) continue;
+    std::string line = "the variable '" + variable.name + "' may not be set directly on this machine";
+    return equivalent.empty() ? line : line + "; set '" + equivalent + "' instead";
+  }
+  return "";
+}
+
 StoreResult connection_names(bool system, std::vector<std::string> *names) {
   names->clear();
   CRegistry store;

@@ -63,6 +63,14 @@ StoreResult write_variables(bool system, const std::string &stored_name, const s
 // Removes a connection with its user variables through Portico's remover.
 StoreResult remove_connection(bool system, const std::string &stored_name);
 
+// Whether the machine blocks name as a variable name (its "Block NTRX" list, names compared without
+// regard to case): then *equivalent is the variable to set instead ("" when the list names none).
+bool blocked_variable(const std::string &name, std::string *equivalent);
+
+// The first of variables whose name the machine blocks, as one line saying what to set instead; empty
+// when none is blocked.
+std::string refuse_blocked(const std::vector<VariableDoc> &variables);
+
 // Whether two connection or variable names name the same key (the registry compares names without
 // regard to case).
 bool same_name(const std::string &a, const std::string &b);

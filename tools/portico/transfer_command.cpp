@@ -160,6 +160,11 @@ int run_import(const std::vector<std::string> &args) {
   }
 
   // Every conflict is found before anything is written.
+  for (const ConnectionDoc &doc : docs) {
+    if (std::string blocked = refuse_blocked(doc.variables); !blocked.empty()) {
+      return failure(file + ": connection '" + doc.name + "': " + blocked + "; nothing imported");
+    }
+  }
   std::vector<bool> exists(docs.size(), false);
   for (size_t i = 0; i < docs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {

@@ -24,6 +24,8 @@ const ProcessStatePiece kFaultPiece("fault transport's plan", [] {
 // A wrapped connection: the inner endpoint, the plan it was made with and how far it got.
 struct FaultLink : tp_link {
   FaultLink(const TransportOps *o, tp_endpoint e, const FaultPlan &p) : ops(o), inner(e), plan(p) {}
+  // The inner connection's state, unless its transport already released it.
+  ~FaultLink() override { tp_link_release(inner.link); }
   const TransportOps *ops;
   tp_endpoint inner;
   FaultPlan plan;
@@ -57,7 +59,7 @@ bool meets_fault(const FaultLink &l, FaultPlan::Direction direction, int64_t don
 // Ends the wrapped connection for good, as a peer that went away would.
 void cut(FaultLink *l) {
   if (l->cut) return;
-  l->ops->tp_shutdown(l->inner);
+  if (l->ops->tp_shutdown(l->inner) == 0) l->inner.link = nullptr;
   l->cut = true;
 }
 
@@ -85,7 +87,10 @@ int fault_release(tp_endpoint endpoint, bool close) {
   if (!l) return 0;
   int rc = 0;
   if (!l->cut) rc = close ? l->ops->tp_close(l->inner) : l->ops->tp_shutdown(l->inner);
-  if (rc == 0) tp_link_release(l);
+  if (rc == 0) {
+    l->inner.link = nullptr;  // released by the inner transport
+    tp_link_release(l);
+  }
   return rc;
 }
 

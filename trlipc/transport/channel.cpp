@@ -67,6 +67,9 @@ void free_slot(ipc_channel *c) {
   c->protocol = IPC_PROTOCOL_FREE;
   buffer_release(c->last_sent);
   c->last_sent = nullptr;
+  // A transport whose shutdown failed still holds the connection's state; nobody can reach it now.
+  tp_link_release(c->endpoint.link);
+  c->endpoint.link = nullptr;
 }
 
 // Ends the channel's transport connection; the endpoint is gone afterwards whatever the result.
@@ -150,9 +153,12 @@ int ipc_channel_instance(const ipc_channel *channel) {
 void ipc_set_reconnect_delay_ms(int milliseconds) { g_reconnect_delay_ms = milliseconds; }
 
 namespace {
-// Every slot freed and the table released; the next connection ID starts at 1 again.
+// Every slot freed (with the state its transport kept for it) and the table released; the next connection ID starts at 1 again.
 const ProcessStatePiece kChannelsPiece("channel table", [] {
-  for (int i = 0; i < g_size; ++i) buffer_release(g_table[i].last_sent);
+  for (int i = 0; i < g_size; ++i) {
+    buffer_release(g_table[i].last_sent);
+    tp_link_release(g_table[i].endpoint.link);
+  }
   raw_release(g_table);
   g_table = nullptr;
   g_size = 0;

@@ -53,6 +53,8 @@ LONG add_subkey(HKEY key, const std::string &name) {
 LONG remove_value(HKEY key, const std::string &name) { return RegDeleteValue(key, name.c_str()); }
 LONG remove_subkey(HKEY key, const std::string &name) { return RegDeleteKey(key, name.c_str()); }
 
+const std::string kPrefix = "an item with a longer name ";
+
 const Items kValues{"values", value_at, add_value, remove_value};
 const Items kSubkeys{"subkeys", subkey_at, add_subkey, remove_subkey};
 
@@ -65,9 +67,10 @@ class Walk : public testing::TestWithParam<Items> {
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, m_key.out(),
                              nullptr),
               ERROR_SUCCESS);
-    // Names that sort as they are created, so values (creation order) and subkeys (name order) agree.
+    // Names that sort as they are created, so values (creation order) and subkeys (name order) agree;
+    // long enough to be kept apart from the string objects that hold them.
     for (int i = 0; i < 40; ++i) {
-      m_names.push_back("item " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+      m_names.push_back(kPrefix + std::string(i < 10 ? "0" : "") + std::to_string(i));
       ASSERT_EQ(GetParam().add(m_key, m_names.back()), ERROR_SUCCESS);
     }
   }
@@ -150,19 +153,22 @@ TEST_P(Walk, RemovingItemsAlreadyReadOrNotYetReadMidWalk) {
 }
 
 TEST_P(Walk, ItemsAddedMidWalkComeOnceWhenTheyLieAhead) {
-  // After item 10: "item 05a" sorts among the items read, "item 25a" and "zz" ahead of the walk.
+  // After item 10: "...05a" sorts among the items read, "...25a" and "zz" ahead of the walk.
+  const std::string before = kPrefix + "05a", ahead = kPrefix + "25a";
   std::vector<std::string> seen = walk([&](DWORD index, const std::string &) {
     if (index != 10) return;
-    for (const char *name : {"item 05a", "item 25a", "zz"}) EXPECT_EQ(GetParam().add(m_key, name), ERROR_SUCCESS);
+    for (const std::string &name : {before, ahead, std::string("zz")}) {
+      EXPECT_EQ(GetParam().add(m_key, name), ERROR_SUCCESS);
+    }
   });
   std::set<std::string> unique(seen.begin(), seen.end());
   EXPECT_EQ(unique.size(), seen.size()) << "an item came twice";
   for (const std::string &name : m_names) EXPECT_EQ(unique.count(name), 1u) << name;
-  EXPECT_EQ(unique.count("item 25a"), 1u);
+  EXPECT_EQ(unique.count(ahead), 1u);
   EXPECT_EQ(unique.count("zz"), 1u);
   // Values come in creation order, so every new value lies ahead; a subkey sorting before the walk's
   // place is not met by this walk.
-  EXPECT_EQ(unique.count("item 05a"), std::string(GetParam().kind) == "values" ? 1u : 0u);
+  EXPECT_EQ(unique.count(before), std::string(GetParam().kind) == "values" ? 1u : 0u);
 }
 
 TEST_P(Walk, AWalkBackwardsRemovingEveryItemRemovesThemAll) {

@@ -320,30 +320,36 @@ TEST_F(ConnectionListTest, AnAddThatCannotBeRegisteredStoresNothing) {
 
 TEST_F(ConnectionListTest, ConfigureRenamesTheConnectionItsVariablesAndItsDataSource) {
   store(HKEY_LOCAL_MACHINE, "Old", "h1");
+  store(HKEY_LOCAL_MACHINE, "Middle", "h2");
   put_sz(HKEY_LOCAL_MACHINE, std::string(kStore) + "\\Old\\User Variables\\LANG", "Value", "fr");
   put_sz(HKEY_LOCAL_MACHINE, std::string(kStore) + "\\Old", "node", "legacy");
   ASSERT_EQ(portico::detail::RegisterDataSource(HKEY_LOCAL_MACHINE, "Old", "TRLODBC (English) Driver 32"), 1);
   CConnectionListDlg list("", kStore, nullptr);
   ui.Click(IDC_LIST_CONFIGURE)  // no row: nothing happens
-      .ClickRow(IDC_LIST_CONNECTIONS, 0)
+      .ClickRow(IDC_LIST_CONNECTIONS, 1)
       .Click(IDC_LIST_CONFIGURE)
-      .Type(IDC_SETUP_NAME, "New")
+      .Inspect([](const DialogView &v) { EXPECT_EQ(v.Text(IDC_SETUP_NAME), "Old"); })
+      .Type(IDC_SETUP_NAME, "Alpha")
       .Click(IDOK)
       .Inspect([](const DialogView &v) {
-        EXPECT_EQ(first_column(v), std::vector<std::string>{"New"});
-        EXPECT_EQ(v.control(IDC_LIST_CONNECTIONS).selected_row, 0);
+        const omra::ControlView &rows = v.control(IDC_LIST_CONNECTIONS);
+        std::vector<std::string> names = first_column(v);
+        ASSERT_EQ(names.size(), 2u);
+        ASSERT_GE(rows.selected_row, 0);
+        EXPECT_EQ(names[rows.selected_row], "Alpha");
+        EXPECT_TRUE(rows.focused);
       })
       .Press(Key::Escape);
   list.DoModal();
   EXPECT_EQ(list.m_nResult, 1);
   EXPECT_FALSE(connection_exists(HKEY_LOCAL_MACHINE, "Old"));
-  EXPECT_TRUE(connection_exists(HKEY_LOCAL_MACHINE, "New"));
+  EXPECT_TRUE(connection_exists(HKEY_LOCAL_MACHINE, "Alpha"));
   CConnectInfo variables;
-  LoadConnectionVariables(HKEY_LOCAL_MACHINE, "New", variables, kStore);
+  LoadConnectionVariables(HKEY_LOCAL_MACHINE, "Alpha", variables, kStore);
   EXPECT_EQ(variables.FindVariable("LANG"), 0);
   std::string listed = odbcinst_sources(true);
   EXPECT_EQ(listed.find("[Old]"), std::string::npos) << listed;
-  EXPECT_NE(listed.find("[New]"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("[Alpha]"), std::string::npos) << listed;
 }
 
 TEST_F(ConnectionListTest, RemoveTakesTheLastRowAndSelectsTheNewLast) {

@@ -101,6 +101,17 @@ TEST_F(DialogExportsTest, ModifyingKeepsTheOldKeyAndCancelReturnsNull) {
   EXPECT_EQ(OmraAddOrModifyConnection("", nullptr), nullptr);
 }
 
+TEST_F(DialogExportsTest, ARecordWithoutAHiveIsSavedAsAUserConnection) {
+  OmraConnection record;
+  record.SetConnectName("Made By Caller");
+  record.SetNodeName("host");
+  ui.Press(Key::Enter);
+  EXPECT_EQ(OmraAddOrModifyConnection("", &record), &record);
+  EXPECT_EQ(record.m_hHive, HKEY_CURRENT_USER);
+  StoredConnection stored;
+  EXPECT_EQ(ReadStoredConnection(HKEY_CURRENT_USER, PORTICO_CONNECTION_STORE, "Made By Caller", &stored), 1);
+}
+
 TEST_F(DialogExportsTest, VariablesKeptPendingAreSavedByTheLaterYes) {
   put_default("ZONE", "Time zone", "UTC");
   CConnectInfo info;
@@ -258,6 +269,33 @@ TEST_F(DialogExportsTest, UserPasswordScramblesAndTheInfoDialogsEditTheirInfo) {
   ui.Type(IDC_TROUBLE_DEBUG, "13").Press(Key::Escape);
   info.ShowTroubleShootingDialog();
   EXPECT_EQ(info.m_nDebugLevel, 12);
+}
+
+TEST_F(DialogExportsTest, AfterAConnectTheVariablesAreTheConnectedInfos) {
+  PorticoConnectState &state = PorticoGetConnectState();
+  state.last_connect = CConnectInfo();
+  state.last_connect.m_strConnectName = "Connected";
+  state.last_connect.m_hHive = HKEY_CURRENT_USER;
+  state.last_connect.AddVariable("FROM_CONNECT", "", "1");
+  state.connected = 1;
+  CConnectInfo other;
+  other.m_strConnectName = "Other";
+  other.AddVariable("FROM_CALLER", "", "2");
+  ui.Inspect([](const DialogView &v) {
+      EXPECT_EQ(v.control(IDC_VARIABLES_LIST).rows, (std::vector<std::vector<std::string>>{{"FROM_CONNECT", " ", "1"}}));
+    })
+      .Click(IDC_VARIABLES_ADD)
+      .Type(IDC_SETVAR_NAME, "ADDED")
+      .Type(IDC_SETVAR_VALUE, "3")
+      .Press(Key::Enter)
+      .Click(IDOK);
+  EXPECT_EQ(OmraSetEnvVars(other, "", 0), 1);
+  EXPECT_EQ(other.m_strConnectName, "Connected");
+  ASSERT_EQ(other.m_nVarCount, 2);
+  EXPECT_EQ(state.last_connect.m_nVarCount, 2);
+  EXPECT_EQ(SaveUnsavedEnvVars(), IDYES);  // without the save option nothing is pending
+  state.connected = 0;
+  state.last_connect = CConnectInfo();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // OmraConnect end to end with real stores: the list is shown, the user picks a connection, and the info
 // comes back with its variables, its password plain or scrambled, and the login prompt only where a
 // password is missing and the mode asks for one.
+#include <algorithm>
+
 #include "dialog_test_support.h"
 #include "omrautils/encrypt.h"
 #include "portico/connect.h"
 #include "portico/connection_list.h"
+#include "portico/management.h"
 #include "portico/registry_store.h"
 #include "resources/connection_list_ids.h"
 
@@ -131,6 +134,43 @@ TEST_F(OmraConnectTest, ExclusionsAndNtWebNarrowTheList) {
   EXPECT_EQ(OmraConnect(info, "", 0, 666, nullptr, 1), 1);
   EXPECT_STREQ(info.m_strConnectName, "Web");
   EXPECT_STREQ(info.m_strServerType, "DOVEV");
+}
+
+TEST_F(OmraConnectTest, LoadConnectInfoFallsBackToTheListWithAPlainPassword) {
+  store("Chosen", "secret");
+  OmraConnection record;
+  ui.DoubleClickRow(IDC_LIST_CONNECTIONS, 0);
+  EXPECT_EQ(Portico_TrlLoadConnectInfo("Not Stored", nullptr, &record), 1);
+  EXPECT_EQ(text(record.m_pszPassword), "secret");
+  EXPECT_EQ(text(record.m_pszNodeName), "db.example");
+  EXPECT_EQ(text(record.m_pszConnectName), "Not Stored");  // the name is not changed by the fallback
+  ASSERT_EQ(record.m_nEnvVarCount, 1);
+  EXPECT_STREQ(record.m_szEnvVars[0], "LANG=fr");
+
+  OmraConnection cancelled;
+  ui.Press(Key::Escape);
+  EXPECT_EQ(Portico_TrlLoadConnectInfo(nullptr, nullptr, &cancelled), 0);
+}
+
+TEST_F(OmraConnectTest, TheTemplateForSetupProgramsIsThere) {
+  const DialogTemplate *setup = AfxFindDialogTemplate(IDD_INSTALLSHIELD_CONNECT_DLG);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_STREQ(setup->title, "Dialog");
+  std::vector<int> ids;
+  for (size_t i = 0; i < setup->control_count; ++i) ids.push_back(setup->controls[i].id);
+  for (int id : std::initializer_list<int>{IDC_LIST_TABS, IDC_LIST_CONNECTIONS, IDC_LIST_ADD, IDC_LIST_REMOVE, IDC_LIST_CONFIGURE,
+                 IDC_LIST_USER_DESCRIPTION, IDC_LIST_SYSTEM_DESCRIPTION, IDOK}) {
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+  }
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), IDCANCEL), ids.end());
+  for (size_t i = 0; i < setup->control_count; ++i) {
+    if (setup->controls[i].id == IDC_LIST_CONNECTIONS) {
+      EXPECT_FALSE(setup->controls[i].style & LVS_SORTASCENDING);
+    }
+    if (setup->controls[i].id == IDOK) {
+      EXPECT_STREQ(setup->controls[i].text, "&OK");
+    }
+  }
 }
 
 }  // namespace

@@ -269,6 +269,28 @@ TEST_F(VariablesDlgTest, EditingADefaultMakesItAUserVariableAndEditingAVariableR
   EXPECT_EQ(variables_of(record), (std::vector<std::string>{"ZONE=CET|Mine", "alpha=one|", "Trelio_Mode=slow|Run mode"}));
 }
 
+TEST_F(VariablesDlgTest, EditingABlockedNameStoresTheEquivalentAndTheListFollows) {
+  put_blocked("DATE", "TRELIO_DATE");
+  record.AddEnvVar("DATE", "Old style", "YMD");
+  CVariablesDlg dlg(&record, "", nullptr, FALSE);
+  ui.Inspect([](const DialogView &v) { EXPECT_EQ(v.control(IDC_VARIABLES_LIST).rows[1][0], "DATE"); })
+      .DoubleClickRow(IDC_VARIABLES_LIST, 1)
+      .Press(Key::Enter)
+      .Answer(IDYES)
+      .Inspect([](const DialogView &v) {
+        // The list is filled again: the default's row now shows the connection's variable.
+        EXPECT_EQ(v.control(IDC_VARIABLES_LIST).rows,
+                  (Rows{{"alpha", "First", "1"}, {"DATE", "Old style", "YMD"}, {"TRELIO_DATE", "Old style", "YMD"},
+                        {"Trelio_Mode", "Run mode", "fast"}, {"ZONE", "Mine", "CET"}}));
+        EXPECT_EQ(v.control(IDC_VARIABLES_LIST).selected_row, 2);
+      })
+      .Click(IDOK);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kBlocked}));
+  EXPECT_EQ(variables_of(record), (std::vector<std::string>{"ZONE=CET|Mine", "alpha=1|First", "DATE=YMD|Old style",
+                                                            "TRELIO_DATE=YMD|Old style"}));
+}
+
 TEST_F(VariablesDlgTest, RemoveKeepsAnOverriddenDefaultsRowAndIgnoresAPlainDefault) {
   CVariablesDlg dlg(&record, "", nullptr, FALSE);
   ui.Click(IDC_VARIABLES_REMOVE)  // nothing selected: nothing happens

@@ -169,4 +169,26 @@ TEST_F(DataSourceExports, TheNameBufferNeverReceivesMoreThanItsWidth) {
   ASSERT_EQ(ui.MessageBoxes().size(), 1u);
 }
 
+// Runs in a process of its own (CTest): the installer binding loads what the test names on first use.
+TEST_F(DataSourceExports, WithoutTheInstallerAnAddStoresNothingAndSaysWhy) {
+  setenv("OMRA_ODBCINST_LIBRARY", "libomra-no-such-installer.so", 1);
+  char name[PORTICO_DSN_NAME_BUFFER] = {0};
+  ui.Answer(IDOK)  // the installer library cannot be loaded
+      .Answer(IDOK)  // so the probe finds nothing
+      .Type(IDC_SETUP_NAME, "Orphan")
+      .Type(IDC_SETUP_SERVER, "db.example")
+      .Click(IDOK);
+  EXPECT_EQ(Portico_TrlODBCAddDSN(kDriver, name), 0);
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_NE(messages()[0].find("could not be loaded"), std::string::npos) << messages()[0];
+  EXPECT_EQ(messages()[1], "Trelio Portico: ODBC driver not responding!");
+  EXPECT_FALSE(connection_exists(HKEY_LOCAL_MACHINE, "Orphan"));
+  EXPECT_FALSE(connection_exists(HKEY_CURRENT_USER, "Orphan"));
+  // Configure and Remove fail as cleanly, without telling the same thing again.
+  ui.Answer(IDOK);
+  EXPECT_EQ(Portico_TrlODBCConfigDSN(kDriver, "Orphan"), 0);
+  EXPECT_EQ(Portico_TrlODBCRemoveDSN(nullptr, "Orphan"), 0);
+  EXPECT_EQ(messages().size(), 3u);  // the probe's own message once more
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // unixODBC's SQLConfigDataSource, called by a C program with no window, reaches Portico through the
 // setup library once the driver is registered: connections and their data sources are added,
 // configured and removed together, in the hive the request names.
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -10,7 +11,9 @@
 
 #include "odbc/data_source_setup.h"
 #include "omraplatform/registry.h"
+#include "portico/module.h"
 #include "portico/registry_store.h"
+#include "resources/resource.h"
 #include "scripted_ui.h"
 #include "test_support.h"
 
@@ -118,6 +121,28 @@ TEST_F(SetupLibrary, SystemRequestsWorkInTheMachineHive) {
   EXPECT_EQ(field(HKEY_LOCAL_MACHINE, "Shared", PORTICO_FIELD_SERVER), "<none>");
   std::string files = omra::test::read_file(omra::test::temp_dir() + "/odbc.ini");
   EXPECT_EQ(files.find("@@@"), std::string::npos);
+}
+
+TEST_F(SetupLibrary, WithAWindowTheSetupDialogIsShown) {
+  AFX_MANAGE_STATE(PorticoGetModuleState());
+  void *library = dlopen(portico::detail::PorticoSetupLibraryPath(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  using ConfigDsn = int (*)(void *, unsigned short, const char *, const char *);
+  auto config_dsn = reinterpret_cast<ConfigDsn>(dlsym(library, "ConfigDSN"));
+  ASSERT_NE(config_dsn, nullptr);
+  int window = 0;  // any window: only whether there is one counts
+  ui.Type(IDC_SETUP_NAME, "Windowed").Type(IDC_SETUP_SERVER, "db5").Click(IDOK);
+  EXPECT_EQ(config_dsn(&window, 1, kDriver, "DSN=ignored\0"), 1);
+  EXPECT_NE(sources(false).find("[Windowed]"), std::string::npos);
+  EXPECT_EQ(field(HKEY_CURRENT_USER, "Windowed", PORTICO_FIELD_SERVER), "db5");
+  ui.Inspect([](const omra::DialogView &v) { EXPECT_EQ(v.Text(IDC_SETUP_NAME), "Windowed"); })
+      .Type(IDC_SETUP_SERVER, "db6")
+      .Click(IDOK);
+  EXPECT_EQ(config_dsn(&window, 2, kDriver, "DSN=Windowed\0"), 1);
+  EXPECT_EQ(field(HKEY_CURRENT_USER, "Windowed", PORTICO_FIELD_SERVER), "db6");
+  EXPECT_EQ(config_dsn(&window, 3, kDriver, "DSN=Windowed\0"), 1);
+  EXPECT_EQ(field(HKEY_CURRENT_USER, "Windowed", PORTICO_FIELD_SERVER), "<none>");
+  dlclose(library);
 }
 
 }  // namespace
