@@ -3,9 +3,9 @@
 //  - ping: a 16-byte request and a 15-byte reply;
 //  - a request of 100,000 bytes: 110 packets, each of the first 109 answered by a 12-byte OK message,
 //    then the 15-byte reply;
-//  - the same two against the library client (the library's request, its packets and its reading of
-//    the answers, with prepared answers from the raw peer), printed at the end as ratios to the raw
-//    exchange of the same run.
+//  - the same two by the library client against a raw peer (the library's request, its packets and its
+//    reading of the answers, with prepared answers), each round trip timed in turn with one of the raw
+//    exchange, and printed at the end as ratios to it (median and mean).
 // Every benchmark reports the mean and the 50th, 99th and 99.9th percentiles and the maximum of one
 // round trip, in microseconds, so that a stall (such as a 40 ms delayed acknowledgment) shows up.
 #include <arpa/inet.h>
@@ -265,19 +265,61 @@ int connect_library(const RawPeer &peer) {
   return instance;
 }
 
+// The library's figures beside those of a raw exchange timed in the same loop, one round trip of each
+// in turn, so that whatever else the machine does weighs on both alike.
+struct Ratio {
+  double median;
+  double mean;
+};
+std::map<std::string, Ratio> g_ratios;
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+double mean_of(const std::vector<double> &v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return sum / static_cast<double>(v.size());
+}
+
+void report_beside_raw(benchmark::State &state, const char *what, std::vector<double> &library,
+                       std::vector<double> &raw) {
+  if (library.empty() || raw.empty()) return;
+  Ratio r{median_of(library) / median_of(raw), mean_of(library) / mean_of(raw)};
+  state.counters["raw_p50_us"] = median_of(raw);
+  state.counters["raw_mean_us"] = mean_of(raw);
+  state.counters["ratio_p50"] = r.median;
+  state.counters["ratio_mean"] = r.mean;
+  g_ratios[what] = r;
+  report(state, library);
+}
+
+template <typename Fn>
+double time_us(Fn fn) {
+  auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
 void BM_PingLibraryRaw(benchmark::State &state) {
   auto prologue = login_prologue();
   void *none[1] = {};
   RawPeer peer(prologue, {{16, reply_packet(kPing, 0, none)}}, true, false);
+  RawPeer raw_peer({}, {{16, zeros(15)}}, true);
   int instance = connect_library(peer);
-  std::vector<double> us;
+  char request[16] = {}, reply[15];
+  std::vector<double> library, raw;
   for (auto _ : state) {
-    auto start = Clock::now();
-    if (ipc_request(instance, kPing, &instance) != 0) state.SkipWithError("ping failed");
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    library.push_back(time_us([&] {
+      if (ipc_request(instance, kPing, &instance) != 0) state.SkipWithError("ping failed");
+    }));
+    raw.push_back(time_us([&] {
+      if (!send_all(raw_peer.fd, request, 16) || !receive_all(raw_peer.fd, reply, 15)) state.SkipWithError("raw failed");
+    }));
   }
   ipc_diskumbobulate(instance);
-  report(state, us);
+  report_beside_raw(state, "ping", library, raw);
 }
 BENCHMARK(BM_PingLibraryRaw)->Iterations(20000)->UseRealTime();
 
@@ -287,58 +329,43 @@ void BM_Request100KLibraryRaw(benchmark::State &state) {
   std::vector<Step> plan(kParts - 1, {kPacket, ok_packet()});
   plan.push_back({kLast, reply_packet(kDeleteRdf, kLongText, none)});
   RawPeer peer(prologue, plan, true, false);
+  std::vector<Step> raw_plan(kParts - 1, {kPacket, zeros(12)});
+  raw_plan.push_back({kLast, zeros(15)});
+  RawPeer raw_peer({}, raw_plan, true);
   int instance = connect_library(peer);
   std::string text(kLongText, 't');
   char *name = text.data();
-  std::vector<double> us;
+  char packet[kPacket] = {}, answer[15];
+  std::vector<double> library, raw;
   for (auto _ : state) {
-    auto start = Clock::now();
-    if (ipc_request(instance, kDeleteRdf, &instance, &name) != kLongText) state.SkipWithError("request failed");
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    library.push_back(time_us([&] {
+      if (ipc_request(instance, kDeleteRdf, &instance, &name) != kLongText) state.SkipWithError("request failed");
+    }));
+    raw.push_back(time_us([&] {
+      bool ok = true;
+      for (int i = 0; ok && i < kParts - 1; ++i) {
+        ok = send_all(raw_peer.fd, packet, kPacket) && receive_all(raw_peer.fd, answer, 12);
+      }
+      if (!ok || !send_all(raw_peer.fd, packet, kLast) || !receive_all(raw_peer.fd, answer, 15)) {
+        state.SkipWithError("raw failed");
+      }
+    }));
   }
   ipc_diskumbobulate(instance);
-  report(state, us);
+  report_beside_raw(state, "100 KB request", library, raw);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 100000);
 }
 BENCHMARK(BM_Request100KLibraryRaw)->Iterations(2000)->UseRealTime();
-
-// Prints the library client's figures as ratios to the raw exchange of the same run (nodelay on both).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs) {
-      auto p50 = run.counters.find("p50_us");
-      auto mean = run.counters.find("mean_us");
-      if (p50 != run.counters.end() && mean != run.counters.end()) {
-        figures_[run.benchmark_name()] = {p50->second.value, mean->second.value};
-      }
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    ratio("ping", "BM_PingLibraryRaw/iterations:20000/real_time", "BM_PingRaw/nodelay:1/iterations:20000/real_time");
-    ratio("100 KB request", "BM_Request100KLibraryRaw/iterations:2000/real_time",
-          "BM_Request100KRaw/nodelay:1/iterations:2000/real_time");
-  }
-
- private:
-  void ratio(const char *what, const std::string &library, const std::string &raw) {
-    auto l = figures_.find(library);
-    auto r = figures_.find(raw);
-    if (l == figures_.end() || r == figures_.end()) return;
-    std::printf("library client / raw exchange, %s: median %.3f, mean %.3f (target at most 1.1)\n", what,
-                l->second.first / r->second.first, l->second.second / r->second.second);
-  }
-  std::map<std::string, std::pair<double, double>> figures_;
-};
 
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const auto &[what, r] : g_ratios) {
+    std::printf("library client / raw exchange, %s: median %.3f, mean %.3f (target at most 1.1)\n", what.c_str(),
+                r.median, r.mean);
+  }
   return 0;
 }

@@ -44,9 +44,18 @@ bool readable(const ipc_buffer *packet, int *group, int *message, int *sequence,
          packet_length(packet, &length) == 0 && length == packet->length;
 }
 
-// Replaces the channel's last sent packet by a copy of packet (or by nothing).
+// Replaces the channel's last sent packet by a copy of packet (or by nothing: an empty packet, which a
+// resend sends as nothing). The channel's own storage is reused when it is large enough, so that a
+// message of many packets does not allocate a copy for each of them.
 void keep_last_sent(ipc_channel *channel, const ipc_buffer *packet) {
-  buffer_release(channel->last_sent);
+  ipc_buffer *kept = channel->last_sent;
+  int32_t length = packet ? packet->length : 0;
+  if (kept && kept->capacity > 0 && kept->capacity >= length) {
+    if (length > 0) std::memcpy(kept->data, packet->data, static_cast<size_t>(length));
+    kept->length = length;
+    return;
+  }
+  buffer_release(kept);
   channel->last_sent = packet ? buffer_new_from(packet->length, packet->data) : nullptr;
   if (channel->last_sent) channel->last_sent->length = packet->length;
 }
