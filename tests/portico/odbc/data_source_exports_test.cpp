@@ -169,6 +169,23 @@ TEST_F(DataSourceExports, TheNameBufferNeverReceivesMoreThanItsWidth) {
   ASSERT_EQ(ui.MessageBoxes().size(), 1u);
 }
 
+TEST_F(DataSourceExports, TheHelpFileLiesBesideTheRegisteredDriver) {
+  ASSERT_TRUE(SQLSetConfigMode(kUser));
+  put_sz(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\ODBC\\ODBCINST.INI\\") + kDriver, "Driver",
+         "/opt/trelio/lib/libtrlodbc.so");
+  char name[PORTICO_DSN_NAME_BUFFER] = {0};
+  ui.Click(IDC_SETUP_HELP).Type(IDC_SETUP_NAME, "Helped").Type(IDC_SETUP_SERVER, "db.example").Click(IDOK);
+  ASSERT_EQ(Portico_TrlODBCAddDSN(kDriver, name), 1);
+  ASSERT_EQ(ui.HelpCalls().size(), 1u);
+  EXPECT_EQ(ui.HelpCalls()[0].file, "/opt/trelio/lib/trlodbc.hlp");
+  EXPECT_EQ(ui.HelpCalls()[0].data, 507u);
+  // Configure names the help file without a folder.
+  ui.Click(IDC_SETUP_HELP).Click(IDCANCEL);
+  EXPECT_EQ(Portico_TrlODBCConfigDSN(kDriver, "Helped"), 0);
+  ASSERT_EQ(ui.HelpCalls().size(), 2u);
+  EXPECT_EQ(ui.HelpCalls()[1].file, "trlodbc.hlp");
+}
+
 // Runs in a process of its own (CTest): the installer binding loads what the test names on first use.
 TEST_F(DataSourceExports, WithoutTheInstallerAnAddStoresNothingAndSaysWhy) {
   setenv("OMRA_ODBCINST_LIBRARY", "libomra-no-such-installer.so", 1);
