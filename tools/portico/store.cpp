@@ -96,13 +96,25 @@ StoreResult connection_names(bool system, std::vector<std::string> *names) {
 StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name) {
   for (bool in_system : {false, true}) {
     if ((scope == Scope::User && in_system) || (scope == Scope::System && !in_system)) continue;
-    std::vector<std::string> names;
-    StoreResult listed = connection_names(in_system, &names);
-    if (!listed.ok()) return listed;
-    for (const std::string &candidate : names) {
-      if (same_name(candidate, name)) {
+    CRegistry store;
+    if (!store.OpenKey(hive_of(in_system), PORTICO_CONNECTION_STORE)) {
+      if (refused(store.LastError())) {
+        return failed(store.LastError(), std::string("cannot read ") + store_name(in_system));
+      }
+      continue;
+    }
+    // The key itself opens whatever the case of the name; its spelling is the store's entry of that name.
+    CRegistry key;
+    if (!store.OpenChildKey(name.c_str(), key)) {
+      if (refused(key.LastError())) return failed(key.LastError(), "cannot read connection '" + name + "'");
+      continue;
+    }
+    for (int i = 0; i < store.Count(); ++i) {
+      CString entry;
+      store.GetKeyName(i, entry);
+      if (same_name(entry.str(), name)) {
         *system = in_system;
-        *stored_name = candidate;
+        *stored_name = entry.str();
         return {};
       }
     }
