@@ -172,7 +172,10 @@ namespace {
 CString library_directory() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void *>(&library_directory), &info) || !info.dli_fname) return "";
-  CString path = info.dli_fname;
+  // The folder as the file system names it ("lib/", not "bin/../lib/"), for a clean odbcinst.ini entry.
+  char *resolved = realpath(info.dli_fname, nullptr);
+  CString path = resolved ? resolved : info.dli_fname;
+  std::free(resolved);
   int slash = path.ReverseFind('/');
   return slash >= 0 ? path.Left(slash + 1) : CString("");
 }
