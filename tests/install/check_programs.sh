@@ -16,9 +16,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 checked=0
 while IFS= read -r -d '' file; do
   head -c4 "$file" | grep -q $'\x7fELF' || continue
-  if ldd "$file" | grep -q "not found"; then
+  # grep reads all of ldd's output: with pipefail, an early "grep -q" exit could fail ldd with SIGPIPE.
+  unresolved=$(ldd "$file" | grep "not found" || true)
+  if [ -n "$unresolved" ]; then
     echo "$file: libraries not found:" >&2
-    ldd "$file" | grep "not found" >&2
+    printf '%s\n' "$unresolved" >&2
     exit 1
   fi
   checked=$((checked + 1))

@@ -10,6 +10,7 @@ if [ -n "$stray" ]; then
   echo "unexpected exports:"; printf '%s\n' "$stray"; exit 1
 fi
 for required in dyna_construct memory_get libsa_memcpy_fill; do
-  printf '%s\n' "$symbols" | grep -qx "$required" || { echo "missing export $required"; exit 1; }
+  # A here-string, not a pipe: "grep -q" stops at the first match, which would fail printf with SIGPIPE.
+  grep -qx "$required" <<<"$symbols" || { echo "missing export $required"; exit 1; }
 done
 echo "$(printf '%s\n' "$symbols" | wc -l) exports, all documented families"

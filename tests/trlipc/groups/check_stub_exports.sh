@@ -19,5 +19,5 @@ for pair in dbirpi_begin:trlrpi_init_engine dbirpi_get_header_rd:trlrpi_get_user
     dbirpi_disconnect:trlrpi_disconnect; do
   [ "${address[${pair%%:*}]}" = "${address[${pair##*:}]}" ] || { echo "not one stub: $pair"; exit 1; }
 done
-if printf '%s\n' "$exports" | grep -q 'function_34'; then echo "the stub of DBIRPI 34 is exported"; exit 1; fi
+if grep -q 'function_34' <<<"$exports"; then echo "the stub of DBIRPI 34 is exported"; exit 1; fi
 echo "97 stubs exported"
