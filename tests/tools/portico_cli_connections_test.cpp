@@ -321,6 +321,19 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
   EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.output.find("nothing imported"), std::string::npos) << broken.output;
   EXPECT_FALSE(omra::test::file_exists(omra::test::temp_dir() + "/fourth.db")) << "nothing was written";
+
+  // Standard input as the file; a variable the importing machine blocks refuses the whole file.
+  std::string fifth = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/fifth.db";
+  Outcome piped = omra::test::shell_run(fifth + " '" PORTICO_PATH "' import - --user < all.json 2>&1");
+  EXPECT_EQ(piped.status, 0) << piped.output;
+  EXPECT_EQ(member(json_of(cli("show Shared --json", "", fifth, true)), "server"), "s1");
+  put_blocked_name("X", "TRELIO_X");
+  std::string sixth = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/sixth.db";
+  Outcome blocked = cli("import all.json --user", "", sixth);
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.output.find("'X' may not be set directly"), std::string::npos) << blocked.output;
+  EXPECT_NE(blocked.output.find("nothing imported"), std::string::npos) << blocked.output;
+  EXPECT_FALSE(omra::test::file_exists(omra::test::temp_dir() + "/sixth.db"));
 }
 
 TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {

@@ -37,6 +37,10 @@ TEST(PorticoOptions, WordsRepeatedOptionsAndTheEndOfOptions) {
   ParsedArgs dashed;
   ASSERT_TRUE(parse({"--server", "h", "--", "--odd-name"}, kAddSpec, &dashed, &error)) << error;
   EXPECT_EQ(dashed.words, std::vector<std::string>{"--odd-name"});
+
+  ParsedArgs standard_input;
+  ASSERT_TRUE(parse({"-", "--server", "h"}, kAddSpec, &standard_input, &error)) << error;
+  EXPECT_EQ(standard_input.words, std::vector<std::string>{"-"});
 }
 
 TEST(PorticoOptions, MistakesAreRefusedWithTheirReason) {

@@ -27,7 +27,8 @@ bool parse_args(const std::vector<std::string> &args, const OptionSpec &spec, Pa
       out->help = true;
       continue;
     }
-    if (options_ended || arg.empty() || arg[0] != '-') {
+    // "-" alone is a word: standard input where a file is named.
+    if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
       out->words.push_back(arg);
       continue;
     }
