@@ -32,14 +32,17 @@ if [ -f fuzz/CMakeLists.txt ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     corpus=$(mktemp -d)
     cp -r "fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
     echo "-- $name"
-    # libFuzzer's progress lines ("#1024 pulse ...", "#77 NEW ...") run to thousands; the run keeps
-    # everything else: its settings, any finding with its stack and artifact, and the final statistics.
-    # A failed run's whole output stays in its file.
+    # libFuzzer's progress lines ("#1024 pulse ...", "#77 NEW ..." with their "NEW_FUNC" lines) and its
+    # recommended dictionary run to thousands of lines; the run keeps everything else: its settings, any
+    # finding with its stack and artifact, and the final statistics. A failed run's whole output stays
+    # in its file.
     output=$(mktemp "${TMPDIR:-/tmp}/$name.XXXXXX.log")
     status=0
     "$target" -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 "$corpus" >"$output" 2>&1 || status=$?
-    grep -Ev '^#[0-9]+[[:space:]]+(INITED|NEW|REDUCE|RELOAD|pulse|DONE)' "$output" || true
+    awk '/^###### Recommended dictionary/ { skip = 1 }
+         !skip && !/^#[0-9]+[[:space:]]+(INITED|NEW|REDUCE|RELOAD|pulse|DONE)/ && !/^[[:space:]]+NEW_FUNC/
+         /^###### End of recommended dictionary/ { skip = 0 }' "$output"
     rm -rf "$corpus"
     if [ "$status" -ne 0 ]; then
       echo "$name failed with status $status; its whole output is in $output"

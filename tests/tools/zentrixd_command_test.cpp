@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "shell_run.h"
@@ -60,6 +64,21 @@ TEST(ZentrixdLauncher, StartsReadsThePortAndStops) {
   EXPECT_GT(server.pid(), 0);
   EXPECT_EQ(server.stop(), 0);
   EXPECT_EQ(server.stop(), -1);  // a second stop does nothing
+}
+
+TEST(ZentrixdLauncher, AServerThatIgnoresSigtermIsKilledAfterTheTimeLimit) {
+  std::ofstream("deaf-server") << "#!/bin/sh\n"
+                                  "trap '' TERM\n"
+                                  "echo 'zentrixd listening on 127.0.0.1:4242'\n"
+                                  "exec sleep 60\n";
+  ASSERT_EQ(chmod("deaf-server", 0700), 0);
+  zentrixd::Launcher server;
+  std::string error;
+  ASSERT_TRUE(server.start("./deaf-server", {}, &error)) << error;
+  EXPECT_EQ(server.port(), 4242);
+  pid_t pid = server.pid();
+  EXPECT_EQ(server.stop(200), -1);  // killed
+  EXPECT_NE(kill(pid, 0), 0) << "the process is gone";
 }
 
 TEST(ZentrixdLauncher, AServerThatDoesNotNameItsPortIsAFailedStart) {

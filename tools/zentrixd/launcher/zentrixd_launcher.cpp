@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -96,11 +97,23 @@ bool Launcher::start(const std::string &program, const std::vector<std::string> 
   return true;
 }
 
-int Launcher::stop() {
+int Launcher::stop(int timeout_ms) {
   if (pid_ <= 0) return -1;
   ::kill(pid_, SIGTERM);
+  // A server that does not end within the time limit is killed, so that a hung server cannot hang
+  // whoever stops it.
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  pid_t done = 0;
+  // Short naps first: a server ends within a few milliseconds of its SIGTERM.
+  for (int waited = 0, nap = 1; done == 0 && waited < timeout_ms; waited += nap, nap = std::min(2 * nap, kPollStepMs)) {
+    done = ::waitpid(pid_, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) done = 0;
+    if (done == 0) ::poll(nullptr, 0, nap);
+  }
+  if (done == 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   pid_ = -1;
   if (!stderr_path_.empty()) {

@@ -32,9 +32,9 @@ class Launcher {
   std::string service() const { return "#" + std::to_string(port_); }
   pid_t pid() const { return pid_; }
 
-  // SIGTERM and wait for the server to end. Its exit status, or -1 when it was not running or ended by
-  // a signal. A second call does nothing and answers -1.
-  int stop();
+  // SIGTERM and wait for the server to end (at most timeout_ms, then SIGKILL). Its exit status, or -1
+  // when it was not running or ended by a signal. A second call does nothing and answers -1.
+  int stop(int timeout_ms = 10000);
 
   // The server's standard error, read once it has stopped (empty without a stderr_path).
   const std::string &log() const { return log_; }
