@@ -3,6 +3,7 @@
 // files pointed into it before anything reads them.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 namespace omra::test {
@@ -19,5 +20,27 @@ int count(const std::string &text, const std::string &what);
 int open_descriptors();
 // Runs fn with standard output captured and returns what it printed.
 std::string capture_stdout(void (*fn)(void *), void *context);
+
+// Points an environment variable elsewhere for one scope and puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char *name, const std::string &value) : name_(name) {
+    const char *old = std::getenv(name);
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+ private:
+  const char *name_;
+  bool had_;
+  std::string old_;
+};
 
 }  // namespace omra::test

@@ -11,6 +11,7 @@
 
 #include "json.h"
 #include "omraplatform/registry.h"
+#include "registry_support.h"
 #include "shell_run.h"
 #include "test_support.h"
 #include "zentrixd_process.h"
@@ -53,25 +54,14 @@ std::string machine_store() { return std::getenv("OMRA_MACHINE_REGISTRY"); }
 // A default variable of the machine, as the tool that manages them would write it.
 void put_default_variable(const char *name, const char *description, const char *value) {
   std::string path = std::string("SOFTWARE\\OMRA\\Default Variables\\") + name;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueEx(key, "Description", 0, REG_SZ, reinterpret_cast<const BYTE *>(description),
-                static_cast<DWORD>(std::strlen(description) + 1));
-  RegSetValueEx(key, "Value", 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
-                static_cast<DWORD>(std::strlen(value) + 1));
-  RegCloseKey(key);
+  omra::test::put_sz(HKEY_LOCAL_MACHINE, path, "Description", description);
+  omra::test::put_sz(HKEY_LOCAL_MACHINE, path, "Value", value);
 }
 
 // A name the machine blocks, with the variable to set instead, as the tool that manages them writes it.
 void put_blocked_name(const char *name, const char *equivalent) {
-  std::string path = std::string("SOFTWARE\\OMRA\\Block NTRX\\") + name;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueEx(key, "Equivalent Var", 0, REG_SZ, reinterpret_cast<const BYTE *>(equivalent),
-                static_cast<DWORD>(std::strlen(equivalent) + 1));
-  RegCloseKey(key);
+  omra::test::put_sz(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\OMRA\\Block NTRX\\") + name, "Equivalent Var",
+                     equivalent);
 }
 
 const std::string kSales =

@@ -11,50 +11,17 @@
 #include "portico.h"
 #include "resources/resource.h"
 #include "scripted_ui.h"
+#include "portico_test_support.h"
 #include "test_support.h"
 
 namespace {
 
+using portico_test::put_default;
+using portico_test::put_sz;
+using portico_test::put_variable;
+using portico_test::ScopedEnv;
+
 const std::string kStore = PORTICO_CONNECTION_STORE;
-
-// Points an environment variable elsewhere for one scope and puts it back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char *name, const std::string &value) : name_(name) {
-    const char *old = std::getenv(name);
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char *name_;
-  bool had_;
-  std::string old_;
-};
-
-void put_sz(HKEY hive, const std::string &path, const char *name, const std::string &data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(hive, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-void put_variable(HKEY hive, const std::string &key, const std::string &name, const std::string &description,
-                  const std::string &value) {
-  put_sz(hive, key + "\\" + name, "Description", description);
-  put_sz(hive, key + "\\" + name, "Value", value);
-}
-
-void put_default(const std::string &name, const std::string &description, const std::string &value) {
-  put_variable(HKEY_LOCAL_MACHINE, PORTICO_DEFAULT_VARIABLES, name, description, value);
-}
 
 void put_user(HKEY hive, const std::string &connection, const std::string &name, const std::string &description,
               const std::string &value) {

@@ -7,19 +7,13 @@
 
 #include "omrautils/encrypt.h"
 #include "portico.h"
+#include "portico_test_support.h"
 
 namespace {
 
-const std::string kStore = PORTICO_CONNECTION_STORE;
+using portico_test::put_sz;
 
-void put_sz(HKEY hive, const std::string &path, const char *name, const std::string &data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(hive, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
+const std::string kStore = PORTICO_CONNECTION_STORE;
 
 void store(HKEY hive, const char *name, const char *server, const char *password = nullptr,
            std::vector<std::pair<std::string, std::string>> variables = {}) {

@@ -10,40 +10,16 @@
 
 #include "omrautils/encrypt.h"
 #include "portico.h"
+#include "portico_test_support.h"
 #include "test_support.h"
 
 namespace {
 
+using portico_test::key_exists;
+using portico_test::put_sz;
+using portico_test::ScopedEnv;
+
 const std::string kStore = PORTICO_CONNECTION_STORE;
-
-// Points an environment variable elsewhere for one scope and puts it back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char *name, const std::string &value) : name_(name) {
-    const char *old = std::getenv(name);
-    had_ = old != nullptr;
-    if (old) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char *name_;
-  bool had_;
-  std::string old_;
-};
-
-void put_sz(HKEY hive, const std::string &path, const char *name, const std::string &data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(hive, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1)),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
 
 struct Value {
   std::string name;
@@ -66,12 +42,6 @@ std::vector<Value> values_of(HKEY hive, const std::string &path) {
   return values;
 }
 
-bool key_exists(HKEY hive, const std::string &path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
 
 TEST(RegistryStore, CacheListsSubkeysThenValues) {
   const std::string path = "SOFTWARE\\Test";

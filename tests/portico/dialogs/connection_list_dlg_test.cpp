@@ -52,23 +52,6 @@ std::vector<std::string> first_column(const DialogView &v) {
   return out;
 }
 
-std::string odbcinst_sources(bool system) {
-  std::string command = std::string("odbcinst -q -s ") + (system ? "-l" : "-h") + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 256> chunk{};
-  while (pipe && fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
-  return out;
-}
-
-bool key_exists(HKEY hive, const std::string &path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-bool connection_exists(HKEY hive, const std::string &name) { return key_exists(hive, std::string(kStore) + "\\" + name); }
-
 class ConnectionListTest : public DialogTest {
  protected:
   ConnectionListTest() {

@@ -28,24 +28,6 @@ const char kStore[] = PORTICO_CONNECTION_STORE;
 const char kDriver[] = "TRLODBC (English) Driver 32";
 constexpr unsigned short kBoth = 0, kUser = 1, kSystem = 2;
 
-std::string odbcinst_sources(bool system) {
-  std::string command = std::string("odbcinst -q -s ") + (system ? "-l" : "-h") + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 256> chunk{};
-  while (pipe && fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
-  return out;
-}
-
-bool connection_exists(HKEY hive, const std::string &name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(hive, (std::string(kStore) + "\\" + name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  RegCloseKey(key);
-  return true;
-}
-
 bool no_probe_left() {
   std::string files = omra::test::read_file(std::getenv("ODBCINI")) +
                       omra::test::read_file(omra::test::temp_dir() + "/odbc.ini");

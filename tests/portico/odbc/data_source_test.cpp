@@ -13,6 +13,7 @@
 #include "omrautils/reg_utils.h"
 #include "portico/data_sources.h"
 #include "scripted_ui.h"
+#include "portico_test_support.h"
 #include "test_support.h"
 
 // unixODBC's installer calls the tests use to set the scene (its header clashes with the framework's
@@ -28,26 +29,14 @@ typedef unsigned short UWORD;
 constexpr UWORD ODBC_BOTH_DSN = 0, ODBC_USER_DSN = 1, ODBC_SYSTEM_DSN = 2;
 
 using omra::test::read_file;
+using portico_test::connection_exists;
+using portico_test::odbcinst_sources;
 using portico::detail::ProbeInstallerHive;
 using portico::detail::RegisterDataSource;
 using portico::detail::UnregisterDataSource;
 
 std::string user_ini() { return omra::test::temp_dir() + "/user-odbc.ini"; }
 std::string system_ini() { return omra::test::temp_dir() + "/odbc.ini"; }
-
-// What unixODBC's own tool lists: the data-source sections of the file the mode selects.
-std::string odbcinst_sources(bool system) {
-  std::string command = std::string("odbcinst -q -s ") + (system ? "-l" : "-h") + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 256> chunk{};
-  while (pipe && fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
-  return out;
-}
-
-bool connection_exists(HKEY hive, const std::string &name) {
-  return COmraRegUtils::KeyExists(hive, ("SOFTWARE\\OMRA\\Connection Names\\" + name).c_str());
-}
 
 void write_connection(HKEY hive, const std::string &name, bool with_variables) {
   CString server = "host1";
