@@ -91,7 +91,7 @@ void close_at_exit();
 struct Registry {
   std::mutex mutex;
   HiveStore user{"OMRA_USER_REGISTRY", user_store_path};
-  HiveStore machine{"OMRA_MACHINE_REGISTRY", machine_store_path};
+  HiveStore machine{"OMRA_MACHINE_REGISTRY", machine_store_path, /*shared_with_readers=*/true};
   std::unordered_set<Key *> open_keys;
   Key roots[7];
   // Set when the process ends: a call made after that (from a static destructor) closes the stores

@@ -182,8 +182,8 @@ LONG status_of(int sqlite_result) {
   }
 }
 
-HiveStore::HiveStore(const char *env_name, std::string (*fallback)())
-    : m_env_name(env_name), m_fallback(fallback) {}
+HiveStore::HiveStore(const char *env_name, std::string (*fallback)(), bool shared_with_readers)
+    : m_env_name(env_name), m_fallback(fallback), m_shared_with_readers(shared_with_readers) {}
 
 HiveStore::~HiveStore() { close(); }
 
@@ -291,6 +291,7 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
     // commits, and never leaves a half-written one.
     status = exec("PRAGMA journal_mode=WAL");
     if (status == ERROR_SUCCESS) status = exec("PRAGMA synchronous=NORMAL");
+    if (status == ERROR_SUCCESS && m_shared_with_readers) keep_journal_files();
   }
   if (status != ERROR_SUCCESS) {
     close();
@@ -299,6 +300,15 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
   add_order_index();
   if (mode == Mode::kWrite && m_read_only) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
+}
+
+// A reader that may write neither the store nor its folder can open a WAL store only while its -wal and
+// -shm files exist (it cannot create them). The last writer to close the store therefore keeps them:
+// still checkpointed, so the main file holds every write, and the -wal file cut to zero bytes.
+void HiveStore::keep_journal_files() {
+  int persist = 1;
+  sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  exec("PRAGMA journal_size_limit=1048576");
 }
 
 LONG HiveStore::identity(int64_t *application_id, int64_t *tables) {

@@ -40,7 +40,9 @@ struct Cursor {
 class HiveStore {
  public:
   // env_name: the variable that names the file; fallback: how to find it when that is unset.
-  HiveStore(const char *env_name, std::string (*fallback)());
+  // shared_with_readers: other users may read the store without being allowed to write it or its folder
+  // (the machine hive), so its journal files are kept when the last writer closes it.
+  HiveStore(const char *env_name, std::string (*fallback)(), bool shared_with_readers = false);
   ~HiveStore();
   HiveStore(const HiveStore &) = delete;
   HiveStore &operator=(const HiveStore &) = delete;
@@ -76,6 +78,7 @@ class HiveStore {
   LONG initialise();
   void add_order_index();
   LONG exec(const char *sql);
+  void keep_journal_files();
   LONG begin_write();
   LONG finish_write(LONG status);
   LONG find_child(KeyId parent, const std::string &name, KeyId *id);
@@ -86,6 +89,7 @@ class HiveStore {
 
   const char *m_env_name;
   std::string (*m_fallback)();
+  bool m_shared_with_readers;
   std::string m_path;
   pid_t m_pid = 0;
   sqlite3 *m_db = nullptr;

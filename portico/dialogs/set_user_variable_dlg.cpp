@@ -96,8 +96,9 @@ void CSetUserVariableDlg::OnOK() {
       m_strName = equivalent;
       SetDlgItemText(IDC_SETVAR_NAME, m_strName);
       may_overwrite = true;
-      warn_initialization();
     }
+    // The initialization check again, on the name now in the field (replaced or not).
+    warn_initialization();
   }
 
   std::vector<PorticoVariable> defaults;

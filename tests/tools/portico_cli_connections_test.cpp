@@ -373,5 +373,9 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
     EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
     EXPECT_NE(run.output.find("system store"), std::string::npos) << words << ": " << run.output;
   }
+  // Reading stays allowed, although this user could not create the store's journal files.
+  Outcome listed = cli("list --system", "", as_user);
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("Shared"), std::string::npos) << listed.output;
   EXPECT_EQ(omra::test::read_file(machine_store()), before);
 }

@@ -97,28 +97,38 @@ int fault_release(tp_endpoint endpoint, bool close) {
 int fault_shutdown(tp_endpoint endpoint) { return fault_release(endpoint, false); }
 int fault_close(tp_endpoint endpoint) { return fault_release(endpoint, true); }
 
-int fault_send(tp_endpoint endpoint, const ipc_buffer *buffer) {
-  FaultLink *l = link_of(endpoint);
+// How a fault shows in each direction: the counters it moves and the codes it reports.
+struct Way {
+  int64_t FaultLink::*done;
+  int64_t FaultCounts::*total;
+  int cut_code;  // after a cut: as on a socket whose peer went away
+  int cut_errno;
+  int fail_code;
+};
+const Way kSendWay{&FaultLink::sent, &FaultCounts::sent, SOCERR_SEND, EPIPE, SOCERR_SEND};
+const Way kReceiveWay{&FaultLink::received, &FaultCounts::received, SOCERR_PEER_CLOSED, ECONNRESET, SOCERR_RECEIVE};
+
+// One send or receive through the plan: the bytes before the fault point pass, then the fault acts.
+int through_plan(FaultLink *l, FaultPlan::Direction direction, ipc_buffer *buffer) {
+  const Way &way = direction == FaultPlan::kSend ? kSendWay : kReceiveWay;
   if (l->cut) {
-    errno = EPIPE;
-    return socket_report(SOCERR_SEND);
+    errno = way.cut_errno;
+    return socket_report(way.cut_code);
   }
-  int32_t n = buffer ? buffer->length : 0;
-  int32_t first = 0;
-  if (!meets_fault(*l, FaultPlan::kSend, l->sent, n, &first)) {
-    int rc = l->ops->tp_send(l->inner, buffer);
-    if (rc == 0) {
-      l->sent += n;
-      g_counts.sent += n;
+  auto pass = [&](ipc_buffer *part) {
+    int rc = direction == FaultPlan::kSend ? l->ops->tp_send(l->inner, part) : l->ops->tp_receive(l->inner, part);
+    if (rc == 0 && part) {
+      l->*way.done += part->length;
+      g_counts.*way.total += part->length;
     }
     return rc;
-  }
+  };
+  int32_t n = buffer ? buffer->length : 0;
+  int32_t first = 0;
+  if (!meets_fault(*l, direction, l->*way.done, n, &first)) return pass(buffer);
   if (first > 0) {
     ipc_buffer part{buffer->data, first, 0};
-    int rc = l->ops->tp_send(l->inner, &part);
-    if (rc != 0) return rc;
-    l->sent += first;
-    g_counts.sent += first;
+    if (int rc = pass(&part); rc != 0) return rc;
   }
   l->fired = true;
   ++g_counts.faults;
@@ -126,68 +136,26 @@ int fault_send(tp_endpoint endpoint, const ipc_buffer *buffer) {
     case FaultPlan::kDelay: {
       sleep_ms(l->plan.delay_ms);
       ipc_buffer rest{buffer->data + first, n - first, 0};
-      int rc = l->ops->tp_send(l->inner, &rest);
-      if (rc == 0) {
-        l->sent += n - first;
-        g_counts.sent += n - first;
-      }
-      return rc;
+      return pass(&rest);
     }
     case FaultPlan::kCut:
       cut(l);
-      errno = EPIPE;
-      return socket_report(SOCERR_SEND);
+      errno = way.cut_errno;
+      return socket_report(way.cut_code);
     default:
       errno = EIO;
-      return socket_report(SOCERR_SEND);
+      return socket_report(way.fail_code);
   }
 }
 
+int fault_send(tp_endpoint endpoint, const ipc_buffer *buffer) {
+  // The wrapper only ever hands out parts of buffer to the inner send, which does not write to them.
+  return through_plan(link_of(endpoint), FaultPlan::kSend, const_cast<ipc_buffer *>(buffer));
+}
+
 int fault_receive(tp_endpoint endpoint, ipc_buffer *buffer) {
-  FaultLink *l = link_of(endpoint);
-  int32_t n = buffer ? buffer->length : 0;
-  if (n <= 0) return 0;
-  if (l->cut) {
-    errno = ECONNRESET;
-    return socket_report(SOCERR_PEER_CLOSED);
-  }
-  int32_t first = 0;
-  if (!meets_fault(*l, FaultPlan::kReceive, l->received, n, &first)) {
-    int rc = l->ops->tp_receive(l->inner, buffer);
-    if (rc == 0) {
-      l->received += n;
-      g_counts.received += n;
-    }
-    return rc;
-  }
-  if (first > 0) {
-    ipc_buffer part{buffer->data, first, 0};
-    int rc = l->ops->tp_receive(l->inner, &part);
-    if (rc != 0) return rc;
-    l->received += first;
-    g_counts.received += first;
-  }
-  l->fired = true;
-  ++g_counts.faults;
-  switch (l->plan.action) {
-    case FaultPlan::kDelay: {
-      sleep_ms(l->plan.delay_ms);
-      ipc_buffer rest{buffer->data + first, n - first, 0};
-      int rc = l->ops->tp_receive(l->inner, &rest);
-      if (rc == 0) {
-        l->received += n - first;
-        g_counts.received += n - first;
-      }
-      return rc;
-    }
-    case FaultPlan::kCut:
-      cut(l);
-      errno = ECONNRESET;
-      return socket_report(SOCERR_PEER_CLOSED);
-    default:
-      errno = EIO;
-      return socket_report(SOCERR_RECEIVE);
-  }
+  if (!buffer || buffer->length <= 0) return 0;
+  return through_plan(link_of(endpoint), FaultPlan::kReceive, buffer);
 }
 
 int fault_sense(tp_endpoint endpoint, int32_t *data_waiting) {

@@ -53,6 +53,7 @@ int pair_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return socket_report(SOCERR_SOCKET);
   auto *link = tp_link_new<PairLink>(server, fds[1]);
+  if (link) link->deadline_ms = socket_receive_deadline_ms();
   if (!link) {
     ::close(fds[0]);
     ::close(fds[1]);

@@ -143,7 +143,7 @@ int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t 
   }
   if (code == 0) {
     socket_dump_event(SEV_CONNECTED, s, 0);
-    *endpoint = socket_endpoint(s);
+    *endpoint = socket_endpoint(s, true);
     return 0;
   }
   int result = socket_report(code);
@@ -189,10 +189,11 @@ int tp_send(tp_endpoint endpoint, const ipc_buffer *buffer) {
   return 0;
 }
 
-// Waits until the socket has bytes to read or the receive deadline has passed. 0, or -1 after the
-// report (its result in *result) when the deadline passed or the wait failed.
-int await_bytes(int endpoint, int *result) {
-  int deadline = socket_receive_deadline_ms();
+// Waits until the socket has bytes to read or the connection's receive deadline has passed. 0, or -1
+// after the report (its result in *result) when the deadline passed or the wait failed.
+int await_bytes(tp_endpoint endpoint, int *result) {
+  auto *link = static_cast<SocketLink *>(endpoint.link);
+  int deadline = link ? link->deadline_ms : 0;
   if (deadline <= 0) return 0;
   pollfd p{endpoint, POLLIN, 0};
   for (;;) {
@@ -207,7 +208,7 @@ int await_bytes(int endpoint, int *result) {
 
 // One receive call of at most n bytes into p, with the would-block and signal rules. The count, or -1
 // after the report (its result in *result).
-ssize_t receive_some(int endpoint, unsigned char *p, int32_t n, int *result) {
+ssize_t receive_some(tp_endpoint endpoint, unsigned char *p, int32_t n, int *result) {
   for (;;) {
     if (await_bytes(endpoint, result) != 0) return -1;
     ssize_t got = ::recv(endpoint, p, static_cast<size_t>(n), 0);
@@ -346,7 +347,7 @@ int tp_accept(tp_endpoint listening, tp_endpoint *endpoint) {
     return result;
   }
   socket_dump_event(SEV_CONNECTED, s, 0);
-  *endpoint = s == kSuperServerEndpoint ? tp_endpoint(s) : socket_endpoint(s);
+  *endpoint = s == kSuperServerEndpoint ? tp_endpoint(s) : socket_endpoint(s, false);
   if (g_accepted_count++ >= 100) {
     g_next_reserved_port = kFirstReservedPort;
     g_accepted_count = 0;
@@ -401,7 +402,11 @@ const TransportOps &socket_transport() { return kSocketOps; }
 
 SocketLink::~SocketLink() { raw_release(data); }
 
-tp_endpoint socket_endpoint(int socket) { return tp_endpoint(socket, tp_link_new<SocketLink>()); }
+tp_endpoint socket_endpoint(int socket, bool client) {
+  auto *link = tp_link_new<SocketLink>();
+  if (link && client) link->deadline_ms = socket_receive_deadline_ms();
+  return tp_endpoint(socket, link);
+}
 
 int socket_receive_deadline_ms() {
   if (g_receive_deadline_ms < 0) {

@@ -21,15 +21,18 @@ struct SocketLink : tp_link {
   unsigned char *data = nullptr;  // kReadAhead bytes once the first short receive needed them
   int32_t start = 0;
   int32_t length = 0;
+  int deadline_ms = 0;  // the receive deadline of a client connection, taken when it connected; 0 for none
 };
 
-// The endpoint of a connected socket, with its link (no link, and so no read-ahead, when memory ran out).
-tp_endpoint socket_endpoint(int socket);
+// The endpoint of a connected socket, with its link (no link, and so no read-ahead and no deadline, when
+// memory ran out). A client connection takes the receive deadline in force; an accepted one has none.
+tp_endpoint socket_endpoint(int socket, bool client);
 
-// The receive deadline: how long a socket receive waits for the next bytes before it fails with 608
-// (errno ETIMEDOUT), in milliseconds. Off (0, waiting for ever) unless the program opts in by setting
-// the environment variable below to a positive number of milliseconds before its first receive, or
-// through socket_set_receive_deadline_ms.
+// The receive deadline: how long a receive on a client connection waits for the next bytes before it
+// fails with 608 (errno ETIMEDOUT), in milliseconds. Off (0, waiting for ever) unless the program opts
+// in by setting the environment variable below to a positive number of milliseconds, or through
+// socket_set_receive_deadline_ms; each connection takes the value in force when it connects. Server
+// connections (accepted ones) never have one: a server waits as long as its clients are silent.
 inline constexpr char kReceiveDeadlineVariable[] = "TRLIPC_RECEIVE_DEADLINE_MS";
 int socket_receive_deadline_ms();
 void socket_set_receive_deadline_ms(int milliseconds);

@@ -30,6 +30,9 @@ enum PorticoTestPhase { PORTICO_TEST_CONNECTING = 1, PORTICO_TEST_STARTING_ENGIN
 typedef void (*PorticoTestProgress)(int phase, long elapsed_ms, void *context);
 
 class PORTICO_API CConnectInfo {
+  // The server variables, in order: the first field of the class (the fields' order is fixed).
+  std::vector<PorticoVariable> m_Variables;
+
  public:
   CConnectInfo();
   CConnectInfo(const CConnectInfo &other);
@@ -72,7 +75,7 @@ class PORTICO_API CConnectInfo {
   // the form above.
   int TestConnectionInformation(CString *text, PorticoTestProgress progress, void *context, int interval_ms = 100);
 
-  // Fields, in their fixed order.
+  // Fields, in their fixed order, after the variables.
   CString m_strConnectName;
   CString m_strServer;
   CString m_strUser;
@@ -90,9 +93,6 @@ class PORTICO_API CConnectInfo {
   int m_nIgnoreVars;
   HKEY m_hHive;
   int m_nVarCount;  // always the number of variables
-
- private:
-  std::vector<PorticoVariable> m_Variables;
 };
 
 // Loads hive\base_path\name into info (fields whose values are missing under both names keep their

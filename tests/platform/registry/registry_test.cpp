@@ -210,6 +210,53 @@ TEST(Registry, StoresAreCreatedOnTheFirstWriteOnlyAndPrivate) {
   EXPECT_EQ(subkeys(HKEY_CURRENT_USER), std::vector<std::string>{"SOFTWARE"});
 }
 
+// A store written before values were walked by row lacks the index in that order: opened for writing it
+// gets it, and walks, queries and writes give what they gave.
+TEST(Registry, AStoreWithoutTheValueOrderIndexGetsItAndKeepsItsOrder) {
+  const std::string dir = omra::test::temp_dir();
+  const std::string older = dir + "/older.db";
+  use_user_store(older);
+  std::vector<std::string> names;
+  {
+    KeyHandle key;
+    ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\Older", key.out()), ERROR_SUCCESS);
+    for (const char *name : {"zeta", "alpha", "mid"}) {
+      ASSERT_EQ(set_string(key, name, name), ERROR_SUCCESS);
+      names.emplace_back(name);
+    }
+  }
+  use_user_store(dir + "/other.db");  // the store is closed on the next call
+  EXPECT_TRUE(subkeys(HKEY_CURRENT_USER).empty());
+  auto has_index = [&] {
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'vals_in_order'", -1, &stmt, nullptr);
+    bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return found;
+  };
+  ASSERT_TRUE(has_index());
+  {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX vals_in_order", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(has_index());
+
+  use_user_store(older);
+  KeyHandle key;
+  ASSERT_EQ(open(HKEY_CURRENT_USER, "SOFTWARE\\Older", key.out()), ERROR_SUCCESS);
+  EXPECT_EQ(value_names(key), names);
+  EXPECT_EQ(query(key, "mid"), std::string("mid", 4));
+  EXPECT_TRUE(has_index());
+  ASSERT_EQ(set_string(key, "after", "x"), ERROR_SUCCESS);
+  names.emplace_back("after");
+  EXPECT_EQ(value_names(key), names);
+}
+
 TEST(Registry, AStoreThatIsNotARegistryIsRefusedAndLeftAsItWas) {
   const std::string dir = omra::test::temp_dir();
   // A registry store with content, then damaged in the middle.

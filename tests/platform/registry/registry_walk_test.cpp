@@ -25,21 +25,18 @@ struct Items {
   LONG (*remove)(HKEY key, const std::string &name);
 };
 
-LONG value_at(HKEY key, DWORD index, std::string *name, DWORD buffer) {
+// The index-th value or subkey name, read through a buffer of the given size.
+LONG name_at(bool values, HKEY key, DWORD index, std::string *name, DWORD buffer) {
   std::vector<char> text(buffer);
   DWORD length = buffer;
-  LONG status = RegEnumValue(key, index, text.data(), &length, nullptr, nullptr, nullptr, nullptr);
+  LONG status = values ? RegEnumValue(key, index, text.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                       : RegEnumKeyEx(key, index, text.data(), &length, nullptr, nullptr, nullptr, nullptr);
   if (status == ERROR_SUCCESS) name->assign(text.data(), length);
   return status;
 }
 
-LONG subkey_at(HKEY key, DWORD index, std::string *name, DWORD buffer) {
-  std::vector<char> text(buffer);
-  DWORD length = buffer;
-  LONG status = RegEnumKeyEx(key, index, text.data(), &length, nullptr, nullptr, nullptr, nullptr);
-  if (status == ERROR_SUCCESS) name->assign(text.data(), length);
-  return status;
-}
+LONG value_at(HKEY key, DWORD index, std::string *name, DWORD buffer) { return name_at(true, key, index, name, buffer); }
+LONG subkey_at(HKEY key, DWORD index, std::string *name, DWORD buffer) { return name_at(false, key, index, name, buffer); }
 
 LONG add_value(HKEY key, const std::string &name) { return set_string(key, name.c_str(), "data"); }
 

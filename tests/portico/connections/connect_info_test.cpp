@@ -120,6 +120,19 @@ TEST(ConnectInfo, ComparisonsTellCriticalFieldsFromTheRest) {
   }
 }
 
+TEST(ConnectInfo, FieldsLieInTheirFixedOrderVariablesFirst) {
+  CConnectInfo info;
+  const void *fields[] = {&info.Variables(),      &info.m_strConnectName,  &info.m_strServer,
+                          &info.m_strUser,        &info.m_strPortNumber,   &info.m_strService,
+                          &info.m_strPassword,    &info.m_strPath,         &info.m_strProtocol,
+                          &info.m_strServerType,  &info.m_nDebugLevel,     &info.m_nSelTestLevel,
+                          &info.m_nDspDebug,      &info.m_nIpcClientDebug, &info.m_nIpcServerDebug,
+                          &info.m_nIgnoreVars,    &info.m_hHive,           &info.m_nVarCount};
+  for (size_t i = 1; i < std::size(fields); ++i) {
+    EXPECT_LT(static_cast<const char *>(fields[i - 1]), static_cast<const char *>(fields[i])) << "field " << i + 1;
+  }
+}
+
 TEST(ConnectInfo, AssignmentIsADeepCopyAndVariablesAreFoundByExactName) {
   CConnectInfo copy;
   copy.AddVariable("old", "", "x");

@@ -185,6 +185,36 @@ TEST(ConnectionManagement, ConnectStringsAreReadFromACopy) {
   ParseConnectString(";;=;", &other);
 }
 
+TEST(ConnectionManagement, ConnectAttributesKnowTheCurrentNamesOnly) {
+  OmraConnection record;
+  struct Case {
+    const char *key, *value;
+    int recognised;
+  } const cases[] = {
+      {"SERVICE", "svc", 1},        {"Protocol", "SOCKETS", 1},  {"PATH", "/dict", 1},
+      {"sel_test_lvl", "2x", 1},    {"DSP_DEBUG_LVL", "1", 1},   {"ipc_client_debug_lvl", "3", 1},
+      {"Ipc_Server_Debug_Lvl", "4", 1}, {"user password", "first", 1}, {"USER PASSWORD", "second", 1},
+      {"dispatcher", "#9", 0},      {"path_name", "/old", 0},    {"pwd", "old", 0},
+      {"uid", "old", 0},            {"node", "old", 0},          {"servertype", "DOVEV", 0},
+      {"port", "#1", 0},            {" user", "x", 0},           {nullptr, "x", 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(ApplyConnectAttribute(c.key, c.value, &record, 0), c.recognised) << (c.key ? c.key : "(null)");
+  }
+  EXPECT_STREQ(record.m_pszService, "svc");
+  EXPECT_STREQ(record.m_pszProtocol, "SOCKETS");
+  EXPECT_STREQ(record.m_pszDictPath, "/dict");
+  EXPECT_STREQ(record.m_pszPassword, "first");  // a password already there stays
+  EXPECT_EQ(record.m_nSelTestLevel, 2);
+  EXPECT_EQ(record.m_nDspDebug, 1);
+  EXPECT_EQ(record.m_nIpcClientDebug, 3);
+  EXPECT_EQ(record.m_nIpcServerDebug, 4);
+  EXPECT_EQ(record.m_pszPortNumber, nullptr);
+  EXPECT_EQ(record.m_pszUserName, nullptr);
+  EXPECT_EQ(record.m_pszNodeName, nullptr);
+  EXPECT_EQ(record.m_pszServerType, nullptr);
+}
+
 TEST(ConnectionManagement, LoadConnectInfoForTheDriver) {
   store(HKEY_CURRENT_USER, "Both", "userhost", "userpw", {{"V", "u"}});
   store(HKEY_LOCAL_MACHINE, "Both", "machinehost", "machinepw", {{"V", "m"}, {"W", "w"}});

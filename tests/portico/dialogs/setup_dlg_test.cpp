@@ -77,7 +77,7 @@ TEST_F(SetupDlgTest, AStoredPasswordNeedsItsConfirmation) {
   EXPECT_EQ(r.m_nModified, 1);
 }
 
-TEST_F(SetupDlgTest, NothingChangedLeavesTheRecordUnmodified) {
+TEST_F(SetupDlgTest, NothingTypedShowsNoMessageAndStoresOnlyTheUnsetPassword) {
   OmraConnection r;
   fill(r, "Sales", nullptr);
   CSetupDlg dlg(&r, HKEY_CURRENT_USER, "", PORTICO_CONNECTION_STORE, FALSE);
@@ -87,9 +87,11 @@ TEST_F(SetupDlgTest, NothingChangedLeavesTheRecordUnmodified) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(ui.HelpCalls().empty());
   EXPECT_TRUE(ui.MessageBoxes().empty());
-  // The password field was never set (null): it counts as changed; the others were equal.
+  // The password field was never set (null): it counts as changed, so the record is marked modified
+  // (its other fields were equal); the empty text is stored as nothing.
   EXPECT_EQ(text(r.m_pszConnectName), "Sales");
   EXPECT_EQ(r.m_pszPassword, nullptr);
+  EXPECT_EQ(r.m_nModified, 1);
 }
 
 TEST_F(SetupDlgTest, ANewConnectionIsCheckedInOrderAndNeedsNoConfirmationWithoutPassword) {

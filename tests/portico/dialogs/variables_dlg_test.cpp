@@ -212,6 +212,25 @@ TEST_F(VariablesDlgTest, TheSaveChoiceWarnsOfInitializationVariablesAndReportsYe
             (std::vector<std::string>{"ZONE=CET|Mine", "alpha=1|First", "startup=1|", "TRELIO_LANG=de|"}));
 }
 
+TEST_F(VariablesDlgTest, AKeptBlockedNameIsCheckedAgainAsAnInitializationVariable) {
+  // A blocked name without an equivalent that is also an initialization variable: after Yes the name
+  // stays and the initialization check runs again on it.
+  put_initialization("OLDSTART");
+  put_blocked("OLDSTART", "");
+  CVariablesDlg dlg(&record, "", nullptr, TRUE);
+  ui.Click(IDC_VARIABLES_ADD)
+      .Type(IDC_SETVAR_NAME, "oldstart")
+      .Type(IDC_SETVAR_VALUE, "1")
+      .Press(Key::Enter)
+      .Answer(IDOK)
+      .Answer(IDYES)
+      .Answer(IDOK)
+      .Press(Key::Enter);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kInitialization, kBlocked, kInitialization}));
+  EXPECT_EQ(variables_of(record), (std::vector<std::string>{"ZONE=CET|Mine", "alpha=1|First", "oldstart=1|"}));
+}
+
 TEST_F(VariablesDlgTest, TheTenVariableLimitHoldsOnAddAndEdit) {
   for (int i = 2; i < 10; ++i) record.AddEnvVar(("V" + std::to_string(i)).c_str(), "", "x");
   ASSERT_EQ(record.m_nEnvVarCount, 10);

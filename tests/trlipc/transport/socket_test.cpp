@@ -318,4 +318,30 @@ TEST_F(SocketTest, ReceiveDeadlineIsOffUnlessChosen) {
   EXPECT_EQ(trl::socket_receive_deadline_ms(), 40);
 }
 
+// The deadline belongs to client connections: a silent server ends the client's receive with 608, while
+// a server's accepted connection waits for its client as long as it takes.
+TEST_F(SocketTest, ReceiveDeadlineEndsOnlyAClientsWait) {
+  Listener listener;
+  std::string service = listener.service();
+  trl::socket_set_receive_deadline_ms(100);
+  trl::tp_endpoint client = -1, accepted = -1;
+  uint16_t max_length = 0;
+  ASSERT_EQ(ops.tp_connect("127.0.0.1", service.data(), &client, &max_length), 0);
+  ASSERT_EQ(ops.tp_accept(listener.fd, &accepted), 0);
+  ASSERT_NE(client.link, nullptr);
+  ASSERT_NE(accepted.link, nullptr);
+  EXPECT_EQ(static_cast<trl::SocketLink *>(client.link)->deadline_ms, 100);
+  EXPECT_EQ(static_cast<trl::SocketLink *>(accepted.link)->deadline_ms, 0);
+
+  unsigned char header[11];
+  ipc_buffer in{header, 11, 11};
+  EXPECT_EQ(ops.tp_receive(client, &in), IPC_REPORTED);
+  int code = 0;
+  trl::socket_error_text(0, &code, nullptr);
+  EXPECT_EQ(code, 608);
+  EXPECT_EQ(count(log_text(), "\terrno = (110) Connection timed out\n"), 1);
+  EXPECT_EQ(ops.tp_shutdown(client), 0);
+  EXPECT_EQ(ops.tp_shutdown(accepted), 0);
+}
+
 }  // namespace
