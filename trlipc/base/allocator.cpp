@@ -1,8 +1,6 @@
 // The allocator seam.
 #include "base/allocator.h"
 
-#include "base/process_state.h"
-
 #include <cstdlib>
 
 namespace trl {
@@ -10,7 +8,6 @@ namespace {
 
 const Allocator kLibcAllocator = {std::malloc, std::realloc, std::free};
 const Allocator *g_allocator = &kLibcAllocator;
-const ProcessStatePiece kAllocatorPiece("allocator", [] { g_allocator = &kLibcAllocator; });
 
 }  // namespace
 

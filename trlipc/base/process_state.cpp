@@ -1,6 +1,8 @@
 // The list of the runtime's process-wide state pieces.
 #include "base/process_state.h"
 
+#include "base/allocator.h"
+
 namespace trl {
 namespace {
 
@@ -22,6 +24,8 @@ ProcessStatePiece::ProcessStatePiece(const char *name, void (*reset)()) { pieces
 void reset_process_state() {
   std::vector<Piece> &list = pieces();
   for (auto it = list.rbegin(); it != list.rend(); ++it) it->reset();
+  // Last, so that every piece releases its memory through the allocator that gave it out.
+  set_allocator(nullptr);
 }
 
 std::vector<std::string> process_state_pieces() {

@@ -24,12 +24,11 @@ class ProcessStateTest : public omra::test::RuntimeTest {};
 
 void *no_memory(size_t) { return nullptr; }
 void *no_more_memory(void *, size_t) { return nullptr; }
-void keep(void *) {}
-const trl::Allocator kNoMemory = {no_memory, no_more_memory, keep};
+const trl::Allocator kNoMemory = {no_memory, no_more_memory, std::free};
 
 TEST_F(ProcessStateTest, EveryPieceOfTheRuntimeEnrolls) {
   std::vector<std::string> pieces = trl::process_state_pieces();
-  for (const char *name : {"allocator", "IPC log stream", "fatal-error record", "registered descriptor tables",
+  for (const char *name : {"IPC log stream", "fatal-error record", "registered descriptor tables",
                            "message-layer last error", "dump levels", "channel table", "socket transport",
                            "pipe transport", "transport registry"}) {
     EXPECT_EQ(std::count(pieces.begin(), pieces.end(), name), 1) << name;
