@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "connections/record_variables.h"
 #include "omraplatform/dialog.h"
 #include "omrautils/encrypt.h"
 #include "portico/connect_info.h"
@@ -175,14 +176,7 @@ LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &reco
   if (rc != ERROR_SUCCESS || (options & PORTICO_WRITE_VALUES_ONLY)) return rc;
 
   CConnectInfo variables;
-  for (int i = 0; i < record.m_nEnvVarCount && i < OMRA_MAX_ENV_VARS; ++i) {
-    char *name = nullptr, *description = nullptr, *value = nullptr;
-    if (!record.GetEnvVar(i, &name, &description, &value)) continue;
-    variables.AddVariable(name, description, value);
-    OmraFreeText(name);
-    OmraFreeText(description);
-    OmraFreeText(value);
-  }
+  PorticoAddRecordVariables(record, variables);
   rc = SaveUserVariablesResult(hive, record.m_pszConnectName, variables, base_path);
   if (rc != ERROR_SUCCESS && (options & PORTICO_WRITE_REPORT)) {
     AFX_MANAGE_STATE(PorticoGetModuleState());

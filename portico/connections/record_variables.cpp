@@ -13,6 +13,17 @@ int PorticoFindEnvVar(const OmraConnection &record, LPCTSTR name, bool ignore_ca
   return -1;
 }
 
+void PorticoAddRecordVariables(const OmraConnection &record, CConnectInfo &info) {
+  for (int i = 0; i < record.m_nEnvVarCount && i < OMRA_MAX_ENV_VARS; ++i) {
+    char *name = nullptr, *description = nullptr, *value = nullptr;
+    if (!record.GetEnvVar(i, &name, &description, &value)) continue;
+    info.AddVariable(name, description, value);
+    OmraFreeText(name);
+    OmraFreeText(description);
+    OmraFreeText(value);
+  }
+}
+
 bool PorticoEnvVarTexts(const OmraConnection &record, int index, CString &name, CString &description,
                         CString &value) {
   if (index < 0 || index >= record.m_nEnvVarCount || index >= OMRA_MAX_ENV_VARS) return false;

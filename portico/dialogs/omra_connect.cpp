@@ -1,4 +1,5 @@
 // OmraConnect: the connection list shown for a client program, and the chosen connection handed back.
+#include "connections/record_variables.h"
 #include "dialogs/connection_list_dlg.h"
 #include "omrautils/encrypt.h"
 #include "portico/connect.h"
@@ -47,14 +48,7 @@ int OmraConnect(CConnectInfo &info, LPCTSTR help_file, int scramble, int mode, c
     info.m_strServerType = r.m_pszServerType;
     info.DeleteAllVariables();
     if (!r.m_nIgnoreVars) {
-      for (int i = 0; i < r.m_nEnvVarCount; ++i) {
-        char *name = nullptr, *description = nullptr, *value = nullptr;
-        if (!r.GetEnvVar(i, &name, &description, &value)) continue;
-        info.AddVariable(name, description, value);
-        OmraFreeText(name);
-        OmraFreeText(description);
-        OmraFreeText(value);
-      }
+      PorticoAddRecordVariables(r, info);
     } else {
       info.m_strPath.Empty();
     }

@@ -2,6 +2,7 @@
 // current connection and their pending save, and the two dialog members of CConnectInfo.
 #include <new>
 
+#include "connections/record_variables.h"
 #include "dialogs/login_dlg.h"
 #include "dialogs/prompts_internal.h"
 #include "dialogs/trouble_shooting_dlg.h"
@@ -18,14 +19,7 @@ namespace {
 // Replaces info's variables by the record's environment entries, in order.
 void variables_from_record(const OmraConnection &record, CConnectInfo &info) {
   info.DeleteAllVariables();
-  for (int i = 0; i < record.m_nEnvVarCount; ++i) {
-    char *name = nullptr, *description = nullptr, *value = nullptr;
-    if (!record.GetEnvVar(i, &name, &description, &value)) continue;
-    info.AddVariable(name, description, value);
-    OmraFreeText(name);
-    OmraFreeText(description);
-    OmraFreeText(value);
-  }
+  PorticoAddRecordVariables(record, info);
 }
 
 }  // namespace

@@ -13,18 +13,13 @@
 #include "portico/registry_store.h"
 
 namespace portico::detail {
-namespace {
-
-const char kConnectionStore[] = "SOFTWARE\\OMRA\\Connection Names";
-
-}  // namespace
 
 int RemoveDataSourceConnection(const char *name) {
   if (!name || !*name) return 0;
   HKEY hive = FindConnectionHive(name);
   if (!hive) return 0;
   // The connection goes with its variables, also when it never had any.
-  return RemoveConnectionKey(hive, kConnectionStore, name) == ERROR_SUCCESS ? 1 : 0;
+  return RemoveConnectionKey(hive, PORTICO_CONNECTION_STORE, name) == ERROR_SUCCESS ? 1 : 0;
 }
 
 }  // namespace portico::detail
