@@ -104,13 +104,6 @@ namespace {
 
 constexpr size_t kMaxPassword = 24;
 
-// --system and --user as a scope; false (a usage error) when both are given.
-bool scope_of(const ParsedArgs &args, Scope *scope) {
-  if (args.flag("system") && args.flag("user")) return false;
-  *scope = args.flag("system") ? Scope::System : args.flag("user") ? Scope::User : Scope::Any;
-  return true;
-}
-
 std::string display(const std::string &text) { return text.empty() ? "-" : text; }
 
 // The port as stored: a bare number is a port number, "#" and the number.
@@ -309,11 +302,9 @@ int run_show(const std::vector<std::string> &args) {
   if (!scope_of(parsed, &scope)) return usage_error("show", "--system and --user exclude each other");
   bool system = false;
   std::string stored_name;
-  StoreResult found = find_connection(parsed.words[0], scope, &system, &stored_name);
-  if (!found.ok()) return failure(found.message);
   ConnectionDoc doc;
-  StoreResult read = read_connection(system, stored_name, &doc);
-  if (!read.ok()) return failure(read.message);
+  StoreResult found = find_and_read_connection(parsed.words[0], scope, &system, &stored_name, &doc);
+  if (!found.ok()) return failure(found.message);
   if (parsed.flag("json")) {
     std::fputs(json::write(connection_to_json(doc, false)).c_str(), stdout);
     return 0;

@@ -41,8 +41,7 @@ std::string too_many_variables(const std::string &name) {
 bool load(const std::string &name, Scope scope, ConnectionDoc *doc, int *status) {
   bool system = false;
   std::string stored_name;
-  StoreResult found = find_connection(name, scope, &system, &stored_name);
-  if (found.ok()) found = read_connection(system, stored_name, doc);
+  StoreResult found = find_and_read_connection(name, scope, &system, &stored_name, doc);
   if (!found.ok()) {
     *status = failure(found.message);
     return false;
@@ -66,21 +65,8 @@ int edit_with_dialog(const std::string &name, bool system) {
   if (!load(name, system ? Scope::System : Scope::User, &doc, &status)) return status;
 
   OmraConnection record;
-  record.SetConnectName(doc.name.c_str());
-  record.SetNodeName(doc.server.c_str());
-  record.SetUserName(doc.user.c_str());
-  record.SetPortNumber(doc.port.c_str());
-  record.SetService(doc.service.c_str());
-  record.SetDictPath(doc.path.c_str());
-  record.SetProtocol(doc.protocol.c_str());
-  record.SetServerType(doc.server_type.c_str());
+  fill_record(doc, &record);
   record.SetPassword(doc.scrambled_password.c_str());  // the export takes and returns it scrambled
-  record.m_nDebugLevel = doc.levels[0];
-  record.m_nSelTestLevel = doc.levels[1];
-  record.m_nDspDebug = doc.levels[2];
-  record.m_nIpcClientDebug = doc.levels[3];
-  record.m_nIpcServerDebug = doc.levels[4];
-  record.m_hHive = hive_of(doc.system);
   for (const VariableDoc &v : doc.variables) record.AddEnvVar(v.name.c_str(), v.description.c_str(), v.value.c_str());
 
   if (!OmraAddOrModifyConnection("", &record)) return failure("cancelled; connection '" + doc.name + "' was not changed");

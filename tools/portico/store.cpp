@@ -93,6 +93,12 @@ StoreResult connection_names(bool system, std::vector<std::string> *names) {
   return {};
 }
 
+bool scope_of(const ParsedArgs &args, Scope *scope) {
+  if (args.flag("system") && args.flag("user")) return false;
+  *scope = args.flag("system") ? Scope::System : args.flag("user") ? Scope::User : Scope::Any;
+  return true;
+}
+
 StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name) {
   for (bool in_system : {false, true}) {
     if ((scope == Scope::User && in_system) || (scope == Scope::System && !in_system)) continue;
@@ -167,6 +173,13 @@ void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<
   }
 }
 
+StoreResult find_and_read_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name,
+                                     ConnectionDoc *doc) {
+  StoreResult found = find_connection(name, scope, system, stored_name);
+  if (!found.ok()) return found;
+  return read_connection(*system, *stored_name, doc);
+}
+
 StoreResult read_connection(bool system, const std::string &stored_name, ConnectionDoc *doc) {
   StoredConnection values;
   if (!ReadStoredConnection(hive_of(system), PORTICO_CONNECTION_STORE, stored_name.c_str(), &values)) {
@@ -223,25 +236,29 @@ StoreResult effective_variables(bool system, const std::string &stored_name, std
   return {};
 }
 
+void fill_record(const ConnectionDoc &doc, OmraConnection *record) {
+  record->SetConnectName(doc.name.c_str());
+  record->SetNodeName(doc.server.c_str());
+  record->SetUserName(doc.user.c_str());
+  record->SetPortNumber(doc.port.c_str());
+  record->SetService(doc.service.c_str());
+  record->SetDictPath(doc.path.c_str());
+  record->SetProtocol(doc.protocol.c_str());
+  record->SetServerType(doc.server_type.c_str());
+  record->m_nDebugLevel = doc.levels[0];
+  record->m_nSelTestLevel = doc.levels[1];
+  record->m_nDspDebug = doc.levels[2];
+  record->m_nIpcClientDebug = doc.levels[3];
+  record->m_nIpcServerDebug = doc.levels[4];
+  record->m_hHive = hive_of(doc.system);
+}
+
 StoreResult write_connection(const ConnectionDoc &doc, bool is_new) {
   OmraConnection record;
-  record.SetConnectName(doc.name.c_str());
-  record.SetNodeName(doc.server.c_str());
-  record.SetUserName(doc.user.c_str());
-  record.SetPortNumber(doc.port.c_str());
-  record.SetService(doc.service.c_str());
-  record.SetDictPath(doc.path.c_str());
-  record.SetProtocol(doc.protocol.c_str());
-  record.SetServerType(doc.server_type.c_str());
+  fill_record(doc, &record);
   std::string plain = plain_password(doc.scrambled_password);
   record.SetPassword(plain.c_str());
   wipe(&plain);
-  record.m_nDebugLevel = doc.levels[0];
-  record.m_nSelTestLevel = doc.levels[1];
-  record.m_nDspDebug = doc.levels[2];
-  record.m_nIpcClientDebug = doc.levels[3];
-  record.m_nIpcServerDebug = doc.levels[4];
-  record.m_hHive = hive_of(doc.system);
 
   // The record holds at most ten variables, each cut to 49 characters; the variables are therefore
   // written by the variable saver, which takes them all whole.

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "omraplatform/registry.h"
 #include "transfer.h"
+
+struct OmraConnection;
 
 namespace portico {
 
 // Which hive a command works on.
 enum class Scope { Any, User, System };
+
+// --system and --user as a scope; false (a usage error) when both are given.
+bool scope_of(const ParsedArgs &args, Scope *scope);
 
 inline HKEY hive_of(bool system) { return system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 inline const char *store_name(bool system) { return system ? "the system store" : "the user store"; }
@@ -31,6 +37,11 @@ struct StoreResult {
 // *stored_name is the name as the store spells it. ERROR_FILE_NOT_FOUND when no such connection
 // exists; another code when a store could not be read.
 StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name);
+
+// Finds the connection called name as find_connection does and reads it as read_connection does; the
+// first failure's reason.
+StoreResult find_and_read_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name,
+                                     ConnectionDoc *doc);
 
 // The names of the connections in one hive, in the store's order.
 StoreResult connection_names(bool system, std::vector<std::string> *names);
@@ -51,6 +62,11 @@ struct EffectiveVariable {
   bool own = false;
 };
 StoreResult effective_variables(bool system, const std::string &stored_name, std::vector<EffectiveVariable> *out);
+
+// Fills a connection record from doc: its values, debug levels and hive. Not the password, which each
+// caller sets in the form the record's reader takes, nor the variables, which the record cannot always
+// hold whole.
+void fill_record(const ConnectionDoc &doc, OmraConnection *record);
 
 // Writes doc as a whole connection through Portico's key writer (values in their documented order, the
 // password scrambled from doc's scrambled form) and replaces its user variables by doc's, all of them.

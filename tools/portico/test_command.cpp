@@ -31,15 +31,13 @@ int run_test(const std::vector<std::string> &args) {
     std::fputs(kTestHelp, stdout);
     return 0;
   }
-  if (parsed.flag("system") && parsed.flag("user")) return usage_error("test", "--system and --user exclude each other");
-  Scope scope = parsed.flag("system") ? Scope::System : parsed.flag("user") ? Scope::User : Scope::Any;
+  Scope scope;
+  if (!scope_of(parsed, &scope)) return usage_error("test", "--system and --user exclude each other");
   bool system = false;
   std::string stored_name;
-  StoreResult found = find_connection(parsed.words[0], scope, &system, &stored_name);
-  if (!found.ok()) return failure(found.message);
   ConnectionDoc doc;
-  StoreResult read = read_connection(system, stored_name, &doc);
-  if (!read.ok()) return failure(read.message);
+  StoreResult found = find_and_read_connection(parsed.words[0], scope, &system, &stored_name, &doc);
+  if (!found.ok()) return failure(found.message);
 
   std::printf("Testing %s connection '%s': server %s, port %s, service %s, user %s ...\n", hive_name(system),
               stored_name.c_str(), doc.server.c_str(), doc.port.c_str(), doc.service.c_str(), doc.user.c_str());
