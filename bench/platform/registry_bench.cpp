@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "omraplatform/registry.h"
+#include "registry_builder.h"
 
 namespace {
 
@@ -28,29 +29,13 @@ constexpr char kStorePath[] = "SOFTWARE\\OMRA\\Connection Names";
 
 std::string g_folder;
 
-HKEY create(HKEY parent, const std::string &path) {
-  HKEY key = nullptr;
-  if (RegCreateKeyEx(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                     nullptr) != ERROR_SUCCESS) {
-    std::fprintf(stderr, "creating %s failed\n", path.c_str());
-    std::exit(1);
-  }
-  return key;
-}
-
-void set_text(HKEY key, const char *name, const std::string &text) {
-  RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-}
+using omra_bench::create;
+using omra_bench::set_text;
 
 // The store every benchmark reads: 99 connections with 12 values and 10 user variables each, and keys
 // holding 800 to 16,000 values and subkeys.
 void build_store() {
-  char folder[] = "/tmp/omra-registry-bench-XXXXXX";
-  if (!mkdtemp(folder)) std::exit(1);
-  g_folder = folder;
-  setenv("OMRA_USER_REGISTRY", (g_folder + "/registry.db").c_str(), 1);
-  setenv("OMRA_MACHINE_REGISTRY", (g_folder + "/machine.db").c_str(), 1);
-  setenv("OMRA_ODBCINST_LIBRARY", "none", 1);
+  g_folder = omra_bench::use_temporary_stores("/tmp/omra-registry-bench-XXXXXX", "registry.db");
 
   for (int c = 0; c < kConnections; ++c) {
     char name[32];

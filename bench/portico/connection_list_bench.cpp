@@ -17,6 +17,7 @@
 #include "omraplatform/registry.h"
 #include "portico/connection.h"
 #include "portico/management.h"
+#include "registry_builder.h"
 
 namespace {
 
@@ -103,19 +104,8 @@ namespace {
 
 std::string g_folder;
 
-HKEY create(HKEY parent, const std::string &path) {
-  HKEY key = nullptr;
-  if (RegCreateKeyEx(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                     nullptr) != ERROR_SUCCESS) {
-    std::fprintf(stderr, "creating %s failed\n", path.c_str());
-    std::exit(1);
-  }
-  return key;
-}
-
-void set_text(HKEY key, const char *name, const std::string &text) {
-  RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-}
+using omra_bench::create;
+using omra_bench::set_text;
 
 void add_variable(HKEY parent, const std::string &name, const std::string &description, const std::string &value) {
   HKEY variable = create(parent, name);
@@ -127,12 +117,7 @@ void add_variable(HKEY parent, const std::string &name, const std::string &descr
 // The store: 99 connections as Portico writes them (12 values, the password scrambled), each with 10
 // user variables of which 5 override defaults, and 20 default variables.
 void build_store() {
-  char folder[] = "/tmp/portico-bench-XXXXXX";
-  if (!mkdtemp(folder)) std::exit(1);
-  g_folder = folder;
-  setenv("OMRA_USER_REGISTRY", (g_folder + "/user.db").c_str(), 1);
-  setenv("OMRA_MACHINE_REGISTRY", (g_folder + "/machine.db").c_str(), 1);
-  setenv("OMRA_ODBCINST_LIBRARY", "none", 1);
+  g_folder = omra_bench::use_temporary_stores("/tmp/portico-bench-XXXXXX", "user.db");
 
   HKEY defaults = create(HKEY_LOCAL_MACHINE, kDefaultsPath);
   for (int d = 0; d < kDefaultVariables; ++d) {

@@ -39,7 +39,7 @@ void outcome(const std::string &text, long long ms) {
   std::fflush(stdout);
 }
 
-// A folder of its own for the demo's registry stores, removed at the end.
+// The driver the demo's data source names, as the driver's installation registers it.
 constexpr char kDriverDescription[] = "TRLODBC (English) Driver 32";
 
 // The user data sources as unixODBC's own tool lists them.
@@ -53,6 +53,7 @@ std::string odbcinst_user_sources() {
   return out;
 }
 
+// A folder of its own for the demo's registry stores and unixODBC's files, removed at the end.
 class TemporaryStores {
  public:
   bool create(std::string *error) {
