@@ -20,6 +20,19 @@ CString join(const CString &path, LPCTSTR name) {
   return path + "\\" + name;
 }
 
+// Opens the listed key for writing and makes one change in it. *opened says whether the key opened:
+// then the cache is to be reloaded, whatever the change's result.
+template <typename Change>
+LONG change_listed_key(HKEY hive, LPCTSTR path, bool *opened, Change change) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyEx(hive, path, 0, KEY_WRITE, &key);
+  *opened = rc == ERROR_SUCCESS;
+  if (!*opened) return rc;
+  rc = change(key);
+  RegCloseKey(key);
+  return rc;
+}
+
 }  // namespace
 
 CRegistry::CRegistry() : m_hHive(nullptr), m_nCount(0), m_nOpen(0), m_lLastError(ERROR_SUCCESS) {}
@@ -107,17 +120,13 @@ int CRegistry::GetKeyData(LPCTSTR name, CString &data) const {
 }
 
 int CRegistry::ChangeKeyData(LPCTSTR value_name, LPCTSTR data) {
-  HKEY key = nullptr;
-  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_WRITE, &key);
-  if (rc != ERROR_SUCCESS) {
-    m_lLastError = rc;
-    return 0;
-  }
   const char *text = data ? data : "";
-  rc = RegSetValueEx(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
-                     static_cast<DWORD>(std::strlen(text) + 1));
-  RegCloseKey(key);
-  LoadKeys();
+  bool opened = false;
+  LONG rc = change_listed_key(m_hHive, m_strKeyPath, &opened, [&](HKEY key) {
+    return RegSetValueEx(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                         static_cast<DWORD>(std::strlen(text) + 1));
+  });
+  if (opened) LoadKeys();
   if (rc != ERROR_SUCCESS) {
     m_lLastError = rc;
     return 0;
@@ -157,15 +166,9 @@ int CRegistry::ChangeKeyName(int index, LPCTSTR new_name) {
 }
 
 int CRegistry::DeleteKey(LPCTSTR name) {
-  HKEY key = nullptr;
-  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_WRITE, &key);
-  if (rc != ERROR_SUCCESS) {
-    m_lLastError = rc;
-    return 0;
-  }
-  rc = RegDeleteKey(key, name);
-  RegCloseKey(key);
-  LoadKeys();
+  bool opened = false;
+  LONG rc = change_listed_key(m_hHive, m_strKeyPath, &opened, [&](HKEY key) { return RegDeleteKey(key, name); });
+  if (opened) LoadKeys();
   if (rc != ERROR_SUCCESS) {
     m_lLastError = rc;
     return 0;
@@ -185,15 +188,10 @@ int CRegistry::DeleteKey(int index) {
 }
 
 int CRegistry::DeleteValue(LPCTSTR value_name) {
-  HKEY key = nullptr;
-  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_WRITE, &key);
-  if (rc != ERROR_SUCCESS) {
-    m_lLastError = rc;
-    return 0;
-  }
-  rc = RegDeleteValue(key, value_name);
-  RegCloseKey(key);
-  LoadKeys();
+  bool opened = false;
+  LONG rc =
+      change_listed_key(m_hHive, m_strKeyPath, &opened, [&](HKEY key) { return RegDeleteValue(key, value_name); });
+  if (opened) LoadKeys();
   if (rc != ERROR_SUCCESS) {
     m_lLastError = rc;
     return 0;
