@@ -21,14 +21,7 @@ const char kStore[] = PORTICO_CONNECTION_STORE;
 
 void store(const char *name, const char *password) {
   OmraConnection r;
-  r.SetConnectName(name);
-  r.SetNodeName("db.example");
-  r.SetUserName("alice");
-  r.SetPassword(password);
-  r.SetPortNumber("#23341");
-  r.SetService("ntrxsrv");
-  r.SetDictPath("/data/dict");
-  r.SetProtocol("SOCKETS");
+  fill_sample_record(r, name, "db.example", password);
   r.AddEnvVar("LANG", "language", "fr");
   ASSERT_EQ(WriteConnectionKey(HKEY_LOCAL_MACHINE, kStore, r), ERROR_SUCCESS);
 }

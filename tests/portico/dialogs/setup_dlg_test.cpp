@@ -21,14 +21,7 @@ const char *const kUnique = "Unique connection name required";
 
 // A stored connection as the Setup dialog gets it from the store.
 void fill(OmraConnection &r, const char *name, const char *password) {
-  r.SetConnectName(name);
-  r.SetNodeName("db.example.com");
-  r.SetUserName("alice");
-  r.SetPassword(password);
-  r.SetPortNumber("#23341");
-  r.SetService("ntrxsrv");
-  r.SetDictPath("/data/dict");
-  r.SetProtocol("SOCKETS");
+  fill_sample_record(r, name, "db.example.com", password);
   r.m_hHive = HKEY_CURRENT_USER;
   r.m_nModified = 7;
 }

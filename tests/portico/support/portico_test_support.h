@@ -60,6 +60,19 @@ inline std::string odbcinst_sources(bool system) {
   return out;
 }
 
+// A connection of alice's on server, reached over SOCKETS at port #23341 of the ntrxsrv service, with
+// the dictionary /data/dict.
+inline void fill_sample_record(OmraConnection &r, const char *name, const char *server, const char *password) {
+  r.SetConnectName(name);
+  r.SetNodeName(server);
+  r.SetUserName("alice");
+  r.SetPassword(password);
+  r.SetPortNumber("#23341");
+  r.SetService("ntrxsrv");
+  r.SetDictPath("/data/dict");
+  r.SetProtocol("SOCKETS");
+}
+
 // The record's variables as "name=value|description".
 inline std::vector<std::string> variables_of(const OmraConnection &record) {
   std::vector<std::string> out;
