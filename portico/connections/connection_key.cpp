@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "connections/key_tree.h"
 #include "connections/record_variables.h"
 #include "omraplatform/dialog.h"
 #include "omrautils/encrypt.h"
@@ -44,14 +45,17 @@ CString unscramble(LPCTSTR data) {
   return plain;
 }
 
-LONG set_text(HKEY key, LPCTSTR name, LPCTSTR text) {
+}  // namespace
+
+namespace portico::detail {
+
+LONG SetTextValue(HKEY key, LPCTSTR name, LPCTSTR text) {
   const char *data = text ? text : "";
   return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data),
                        static_cast<DWORD>(std::strlen(data) + 1));
 }
 
-// Deletes hive\path with everything below it, deepest keys first. ERROR_SUCCESS when it is gone.
-LONG delete_tree(HKEY hive, const CString &path) {
+LONG DeleteKeyTree(HKEY hive, const CString &path) {
   HKEY key = nullptr;
   LONG rc = RegOpenKeyEx(hive, path, 0, KEY_READ, &key);
   if (rc != ERROR_SUCCESS) return rc;
@@ -65,13 +69,15 @@ LONG delete_tree(HKEY hive, const CString &path) {
   }
   RegCloseKey(key);
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
-    rc = delete_tree(hive, path + "\\" + *child);
+    rc = DeleteKeyTree(hive, path + "\\" + *child);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return rc;
   }
   return RegDeleteKey(hive, path);
 }
 
-}  // namespace
+}  // namespace portico::detail
+
+using portico::detail::SetTextValue;
 
 LPCTSTR PorticoFieldValueName(int field) {
   return field >= 0 && field < PORTICO_FIELD_COUNT ? kFields[field].current : nullptr;
@@ -169,7 +175,7 @@ LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &reco
       rc = RegSetValueEx(key, kFields[field].current, 0, REG_BINARY, reinterpret_cast<const BYTE *>((LPCTSTR)password),
                          static_cast<DWORD>(password.GetLength()));
     } else {
-      rc = set_text(key, kFields[field].current, texts[field]);
+      rc = SetTextValue(key, kFields[field].current, texts[field]);
     }
   }
   RegCloseKey(key);
@@ -187,7 +193,7 @@ LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &reco
 
 LONG RemoveConnectionKey(HKEY hive, LPCTSTR base_path, LPCTSTR name) {
   if (!name || !*name) return ERROR_INVALID_PARAMETER;
-  return delete_tree(hive, CString(base_path) + "\\" + name);
+  return portico::detail::DeleteKeyTree(hive, CString(base_path) + "\\" + name);
 }
 
 LPCTSTR PorticoRegistryErrorText(LONG code) {
@@ -204,6 +210,8 @@ LPCTSTR PorticoRegistryErrorText(LONG code) {
       return "out of memory";
     case ERROR_INVALID_PARAMETER:
       return "invalid name or value for the registry";
+    case ERROR_MORE_DATA:
+      return "a name or value in it is too long to read";
     case ERROR_BUSY:
       return "the registry store is busy (another process holds it)";
     case ERROR_BADDB:

@@ -67,7 +67,7 @@ LONG apply_values(HKEY key, OmraConnection &record) {
 }  // namespace
 
 LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &options,
-                     std::vector<OmraConnection *> &table) {
+                     std::vector<OmraConnection *> &table, std::vector<PorticoUnreadableConnection> *unreadable) {
   HKEY store = nullptr;
   LONG rc = RegOpenKeyEx(hive, store_path, 0, KEY_READ, &store);
   if (rc != ERROR_SUCCESS) return rc;
@@ -84,9 +84,15 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
     }
     if (rc != ERROR_SUCCESS) break;
 
+    // One connection that cannot be read does not hide the others.
+    auto pass_over = [&](LONG code) {
+      if (unreadable) unreadable->push_back({CString(name, static_cast<int>(name_length)), code});
+    };
     HKEY key = nullptr;
-    rc = RegOpenKeyEx(store, name, 0, KEY_READ, &key);
-    if (rc != ERROR_SUCCESS) break;  // the listing ends at a connection key that does not open
+    if (LONG opened = RegOpenKeyEx(store, name, 0, KEY_READ, &key); opened != ERROR_SUCCESS) {
+      pass_over(opened);
+      continue;
+    }
 
     std::string driver;
     if (query_text(key, "driver", &driver)) {
@@ -104,9 +110,12 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
     auto record = std::make_unique<OmraConnection>();
     record->m_hHive = hive;
     record->SetConnectName(name);
-    rc = apply_values(key, *record);
+    LONG applied = apply_values(key, *record);
     RegCloseKey(key);
-    if (rc != ERROR_SUCCESS) break;
+    if (applied != ERROR_SUCCESS) {
+      pass_over(applied);
+      continue;
+    }
 
     CConnectInfo variables;
     portico::detail::LoadConnectionVariablesWith(defaults, hive, name, variables, store_path);

@@ -5,6 +5,7 @@
 #include "connections/record_variables.h"
 #include "dialogs/dialog_support.h"
 #include "portico/connect_info.h"
+#include "portico/connection_rules.h"
 #include "portico/registry_store.h"
 #include "resources/resource.h"
 
@@ -64,6 +65,15 @@ void CSetUserVariableDlg::OnOK() {
   if (m_strValue.IsEmpty()) {
     AfxMessageBox(IDS_MUST_ENTER_VALUE, MB_OK);
     GotoDlgCtrl(GetDlgItem(IDC_SETVAR_VALUE));
+    return;
+  }
+  // What the store cannot keep (a control character, a text too long) is refused as on every other
+  // path, in the same words, with the focus on the field at fault.
+  int at = PORTICO_VARIABLE_NAME;
+  if (CString fault = PorticoVariableProblem(m_strName, m_strDescription, m_strValue, &at); !fault.IsEmpty()) {
+    AfxMessageBox(fault, MB_OK);
+    const int fields[] = {IDC_SETVAR_NAME, IDC_SETVAR_DESCRIPTION, IDC_SETVAR_VALUE};
+    GotoDlgCtrl(GetDlgItem(fields[at]));
     return;
   }
 

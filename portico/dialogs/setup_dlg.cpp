@@ -4,6 +4,7 @@
 #include "dialogs/dialog_support.h"
 #include "dialogs/trouble_shooting_dlg.h"
 #include "dialogs/variables_dlg.h"
+#include "portico/connection_rules.h"
 #include "portico/registry_store.h"
 #include "resources/resource.h"
 
@@ -91,6 +92,15 @@ void CSetupDlg::OnOK() {
   // The store compares key names without regard to case: renaming only in letter case is refused too.
   bool check_name = m_bNewConnection || name != m_strOriginalName;
   if (check_name && connection_exists(name)) return refuse(IDS_UNIQUE_CONNECTION_NAME, IDC_SETUP_NAME);
+  // What the store or odbc.ini cannot keep is refused as on every other path, in the same words. The
+  // name is checked as the record will hold it, without its trailing spaces.
+  auto refuse_text = [this](const CString &fault, int field) {
+    AfxMessageBox(fault, MB_OK);
+    GotoDlgCtrl(GetDlgItem(field));
+  };
+  if (CString fault = PorticoConnectionNameProblem(name); !fault.IsEmpty()) return refuse_text(fault, IDC_SETUP_NAME);
+  if (CString fault = PorticoValueProblem("server", server); !fault.IsEmpty()) return refuse_text(fault, IDC_SETUP_SERVER);
+  if (CString fault = PorticoValueProblem("user", user); !fault.IsEmpty()) return refuse_text(fault, IDC_SETUP_USER);
 
   using portico_dialogs::StoreText;
   StoreText(*m_pRecord, m_pRecord->m_pszConnectName, m_strConnectName, &OmraConnection::SetConnectName);

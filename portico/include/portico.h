@@ -48,6 +48,7 @@
 #include "portico/connect.h"
 #include "portico/module.h"
 #include "portico/connection_listing.h"
+#include "portico/connection_rules.h"
 #include "portico/management.h"
 #include "portico/data_source_connection.h"
 #include "portico/data_sources.h"

@@ -14,6 +14,7 @@
 #include "odbc/data_source.h"
 #include "odbc/installer.h"
 #include "portico/connection.h"
+#include "portico/connection_rules.h"
 #include "portico/data_sources.h"
 #include "portico/registry_store.h"
 
@@ -102,8 +103,11 @@ int ConfigureDataSourceFromAttributes(unsigned short request, const char *driver
     *error = "No data-source name: the attributes need DSN=name.";
     return 0;
   }
-  if (name.size() >= PORTICO_DSN_NAME_BUFFER) {
-    *error = "The data-source name is too long: a connection name has at most 127 characters.";
+  bool removing = request == kRequestRemoveDsn || request == kRequestRemoveSystemDsn;
+  // A name the store or odbc.ini cannot keep is refused before anything is written; removing looks a
+  // name up and writes none.
+  if (CString fault = PorticoConnectionNameProblem(name.c_str()); !removing && !fault.IsEmpty()) {
+    *error = fault;
     return 0;
   }
   CString driver = driver_description && *driver_description ? driver_description : kDefaultDriver;
@@ -151,6 +155,10 @@ int ConfigureDataSourceFromAttributes(unsigned short request, const char *driver
       *error = CString("Unknown attribute: ") + a.key.c_str();
       return 0;
     }
+  }
+  if (CString fault = PorticoRecordProblem(*record); !fault.IsEmpty()) {
+    *error = fault;
+    return 0;
   }
   if (!InstallerWriteDSNToIni(name.c_str(), driver)) {
     *error = "The ODBC installer did not register the data source.";

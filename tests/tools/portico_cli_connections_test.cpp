@@ -149,6 +149,20 @@ TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
       {"vars Sales --unset Nothing", "", 1, "has no variable 'Nothing'"},
       {"import", "", 2, "a file name is required"},
       {"import missing.json", "", 1, "cannot read missing.json"},
+      // Names and values that a reader, odbc.ini or unixODBC could not find again.
+      {"add 'Tr ' --server h", "", 2, "\"Tr \" cannot name a connection: it begins or ends with a blank"},
+      {"add ' Sp' --server h", "", 2, "it begins or ends with a blank"},
+      {"add 'ODBC Data Sources' --server h", "", 2, "unixODBC keeps this name for itself"},
+      {"add default --server h", "", 2, "unixODBC keeps this name for itself"},
+      {"add 'A=B' --server h", "", 2, "odbc.ini cannot keep"},
+      {"add \"$(printf 'T\\tab')\" --server h", "", 2, "\"T\\tab\" cannot name a connection: it holds a control"},
+      {"add Other --server \"$(printf 'h\\nmore')\"", "", 1, "server holds a control character: \"h\\nmore\""},
+      {"add Other --server " + std::string(1024, 'x'), "", 1, "server is longer than 1023 characters"},
+      {"add Other --server h --var ' V=1'", "", 2, "cannot name a variable: it begins or ends with a blank"},
+      {"add Other --server h --var \"V=$(printf 'a\\nb')\"", "", 2, "the value of variable V holds a control"},
+      {"edit Sales --path \"$(printf 'p\\033')\"", "", 1, "path holds a control character: \"p\\033\""},
+      {"vars Sales --set \"$(printf 'V\\r')=1\"", "", 2, "\"V\\r\" cannot name a variable"},
+      {"vars Sales --set V=1 --description \"$(printf 'a\\nb')\"", "", 2, "the description of variable V"},
   };
   std::string before = omra::test::read_file(user_store());
   for (const Case &c : cases) {
@@ -368,4 +382,57 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
   EXPECT_EQ(listed.status, 0) << listed.output;
   EXPECT_NE(listed.output.find("Shared"), std::string::npos) << listed.output;
   EXPECT_EQ(omra::test::read_file(machine_store()), before);
+}
+
+TEST(PorticoConnections, ImportRefusesAHostileFileWhole) {
+  auto connection = [](const std::string &name, const std::string &server) {
+    return R"({"name": ")" + name + R"(", "server": ")" + server + R"("})";
+  };
+  auto file = [](const std::string &connections) {
+    return R"({"format": "portico-connections", "version": 1, "connections": [)" + connections + "]}";
+  };
+  struct Case {
+    const char *what;
+    std::string text;
+    const char *reason;
+  } cases[] = {
+      // Two good connections, then a name of one blank, which the store could not keep.
+      {"blank name", file(connection("One", "a") + "," + connection("Two", "b") + "," + connection(" ", "c")),
+       "\" \" cannot name a connection: it begins or ends with a blank"},
+      // A 16 MiB server text, which no reader of the store takes.
+      {"long server", file(connection("One", "a") + "," + connection("Big", std::string(16 << 20, 'x'))),
+       "server is longer than 1023 characters"},
+      {"reserved name", file(connection("One", "a") + "," + connection("ODBC", "b")), "unixODBC keeps this name"},
+  };
+  for (const Case &c : cases) {
+    std::ofstream("hostile.json") << c.text;
+    Outcome run = cli("import hostile.json");
+    EXPECT_EQ(run.status, 1) << c.what << ": " << run.output.substr(0, 300);
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.what << ": " << run.output.substr(0, 300);
+    EXPECT_NE(run.output.find("nothing imported"), std::string::npos) << c.what;
+    EXPECT_EQ(cli("list").output, "No connections.\n") << c.what << ": the connections before it stay unwritten";
+  }
+}
+
+TEST(PorticoConnections, OneUnreadableConnectionDoesNotHideTheOthers) {
+  ASSERT_EQ(cli("add Alpha --server a").status, 0);
+  ASSERT_EQ(cli("add Omega --server o").status, 0);
+  // A store written by something else: one connection with a value no reader takes whole, one whose
+  // server holds a line break.
+  const std::string store = "SOFTWARE\\OMRA\\Connection Names\\";
+  omra::test::put_sz(HKEY_CURRENT_USER, store + "Big", "server", std::string(16 << 20, 'x'));
+  omra::test::put_sz(HKEY_CURRENT_USER, store + "Broken", "server", "h\nmore");
+
+  Outcome listed = cli("list", "", "", true);
+  EXPECT_EQ(listed.status, 1);
+  for (const char *name : {"Alpha", "Omega", "Broken"}) {
+    EXPECT_NE(listed.output.find(name), std::string::npos) << name << "\n" << listed.output;
+  }
+  // A control character is shown escaped: every connection stays one row of the table.
+  EXPECT_NE(listed.output.find("h\\nmore"), std::string::npos) << listed.output;
+  EXPECT_EQ(lines(listed.output), 4) << listed.output;
+  Outcome reasons = cli("list");
+  EXPECT_NE(reasons.output.find("portico: cannot read connection 'Big' of the user store"), std::string::npos)
+      << reasons.output;
+  EXPECT_NE(cli("list --json", "", "", true).output.find("Omega"), std::string::npos);
 }

@@ -203,7 +203,7 @@ TEST(PorticoExportFormat, FilesThatAreNotExportsAreRefusedWhole) {
       {R"({"format": "portico-connections", "version": 1})", "no \"connections\""},
       {head + R"(1]})", "connection number 1 is not an object"},
       {head + R"({"name": ""}]})", "needs a \"name\""},
-      {head + R"({"name": "a\\b"}]})", "needs a \"name\""},
+      {head + R"({"name": ["A"]}]})", "needs a \"name\""},
       {head + R"({"name": "A", "hive": "other"}]})", "\"hive\""},
       {head + R"({"name": "A", "server": 5}]})", "\"server\" that is not a text"},
       {head + R"({"name": "A", "password": "plain"}]})", "not a scrambled password"},

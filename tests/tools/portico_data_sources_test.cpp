@@ -2,6 +2,7 @@
 // SQLConfigDataSource after "portico driver install": portico list and odbcinst agree at each step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "shell_run.h"
@@ -62,6 +63,67 @@ TEST(PorticoDataSources, SqlConfigDataSourceAfterDriverInstallAgreesWithPortico)
   EXPECT_EQ(driver_removed.status, 0) << driver_removed.output;
   EXPECT_EQ(shell_run("odbcinst -q -d 2>&1").output.find("TRLODBC"), std::string::npos);
   EXPECT_NE(config("add", "DSN=Third;server=db4").status, 0);
+}
+
+TEST(PorticoDataSources, TheEntryPointsRefuseWhatAddAndImportRefuse) {
+  std::fclose(std::fopen((omra::test::temp_dir() + "/odbc.ini").c_str(), "a"));
+  ASSERT_EQ(portico("driver install").status, 0);
+  struct Case {
+    const char *attributes;
+    const char *reason;
+  } cases[] = {
+      {"DSN= Sp;server=h", "\" Sp\" cannot name a connection: it begins or ends with a blank"},
+      {"DSN=Sp ;server=h", "it begins or ends with a blank"},
+      {"DSN=ODBC Data Sources;server=h", "unixODBC keeps this name for itself"},
+      {"DSN=Default;server=h", "unixODBC keeps this name for itself"},
+      {"DSN=T\tab;server=h", "\"T\\tab\" cannot name a connection: it holds a control character"},
+      {"DSN=Sp;server=h\nmore", "server holds a control character: \"h\\nmore\""},
+      {"DSN=Sp;server=h;user=\033ann", "user holds a control character"},
+  };
+  for (const Case &c : cases) {
+    Outcome added = config("add", c.attributes);
+    EXPECT_EQ(added.status, 1) << c.attributes << ": " << added.output;
+    EXPECT_NE(added.output.find(c.reason), std::string::npos) << c.attributes << ": " << added.output;
+    EXPECT_EQ(portico("list").output, "No connections.\n") << c.attributes;
+    EXPECT_FALSE(listed(user_sources(), "Sp")) << c.attributes;
+  }
+  // Configure refuses the same values for a connection that exists, and leaves it as it was.
+  ASSERT_EQ(config("add", "DSN=Kept;server=good").status, 0);
+  Outcome configured = config("config", "DSN=Kept;server=bad\nvalue");
+  EXPECT_EQ(configured.status, 1) << configured.output;
+  EXPECT_TRUE(listed(portico("list").output, "good"));
+}
+
+TEST(PorticoDataSources, RemoveTakesTheDataSourceAlongAndEachRemoveSaysWhatWent) {
+  std::fclose(std::fopen((omra::test::temp_dir() + "/odbc.ini").c_str(), "a"));
+  ASSERT_EQ(portico("driver install").status, 0);
+
+  // portico remove: the connection and its data source.
+  ASSERT_EQ(config("add", "DSN=Both;server=h").status, 0);
+  ASSERT_TRUE(listed(user_sources(), "[Both]"));
+  Outcome removed = portico("remove Both");
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(removed.output, "Removed user connection 'Both' and its data source.\n");
+  EXPECT_FALSE(listed(user_sources(), "[Both]"));
+  ASSERT_EQ(portico("add Plain --server h").status, 0);
+  EXPECT_EQ(portico("remove Plain").output, "Removed user connection 'Plain' (it had no data source).\n");
+
+  // dsn remove of a data source without a connection: it removed the data source and says so.
+  std::string lonely = omra::test::temp_dir() + "/lonely.ini";
+  std::FILE *f = std::fopen(lonely.c_str(), "w");
+  std::fputs("[Lonely]\nDriver=TRLODBC (English) Driver 32\n", f);
+  std::fclose(f);
+  ASSERT_EQ(shell_run("odbcinst -i -s -h -f '" + lonely + "' 2>&1").status, 0);
+  ASSERT_TRUE(listed(user_sources(), "[Lonely]"));
+  Outcome lonely_removed = portico("dsn remove Lonely");
+  EXPECT_EQ(lonely_removed.status, 0) << lonely_removed.output;
+  EXPECT_EQ(lonely_removed.output, "Removed data source \"Lonely\"; there was no connection of that name.\n");
+  EXPECT_FALSE(listed(user_sources(), "[Lonely]"));
+
+  // Nothing of that name: nothing removed, and it says so.
+  Outcome nothing = portico("dsn remove Nothing");
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.output, "portico: there is no data source or connection named \"Nothing\"; nothing removed\n");
 }
 
 TEST(PorticoDataSources, MistakesAreUsageErrors) {

@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+// The bounds of what is stored (portico/connection_rules.h), for the help of the commands that write.
+#define PORTICO_STORE_RULES                                                                               \
+  "A connection name has 1 to 127 characters, no blank at either end, no control character, none of\n"  \
+  "\\ [ ] =, does not begin with ; or #, and is not ODBC Data Sources, ODBC, Default or @@@ (names\n"    \
+  "unixODBC keeps). A variable name has 1 to 127 characters, no blank at either end, no control\n"      \
+  "character and no backslash. Every value and description has at most 1023 characters and no control\n" \
+  "character; a connection keeps at most 4096 variables. Anything else is refused and nothing written.\n"
+
 namespace portico {
 
 struct Command {

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "dialog_commands.h"
 #include "json.h"
+#include "portico/connection_rules.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
 #include "remote.h"
@@ -59,7 +60,7 @@ const char kAddHelp[] =
     "Stores a new connection called NAME among your connections (or the system connections with\n"
     "--system). Unless given, the port number is #23341, the service ntrxsrv and the protocol SOCKETS.\n"
     "A connection of that name must not exist yet: change one with 'portico edit'.\n"
-    "\n" PORTICO_CONNECTION_OPTIONS;
+    "\n" PORTICO_STORE_RULES "\n" PORTICO_CONNECTION_OPTIONS;
 
 const char kEditHelp[] =
     "usage: portico edit NAME [--server HOST] [--user U] [--password-stdin] [--port P] [--service S]\n"
@@ -71,13 +72,15 @@ const char kEditHelp[] =
     "stays. --var sets a variable of the connection and keeps the others ('portico vars' removes one).\n"
     "NAME is one of your connections, or with --system a system connection. With --dialog the connection\n"
     "opens in the Setup dialog instead (a display is needed) and is saved when you press OK.\n"
-    "\n" PORTICO_CONNECTION_OPTIONS
+    "\n" PORTICO_STORE_RULES "\n" PORTICO_CONNECTION_OPTIONS
     "  --dialog            edit in the Setup dialog; takes no other option but --system\n";
 
 const char kRemoveHelp[] =
     "usage: portico remove NAME [--system]\n"
     "\n"
     "Removes a stored connection with its variables: one of yours, or with --system a system connection.\n"
+    "The ODBC data source of the same name (in your odbc.ini, or the system's with --system) goes with\n"
+    "it; the output says whether there was one.\n"
     "\n"
     "  --system   remove a system connection (the machine store must be writable)\n";
 
@@ -91,6 +94,7 @@ const char kVarsHelp[] =
     "given); --unset removes one of the connection's own variables. A name the machine blocks is refused\n"
     "with the variable to set instead. Nothing is written when any of them is refused. NAME is looked up\n"
     "in your connections, then in the system connections.\n"
+    "\n" PORTICO_STORE_RULES
     "\n"
     "  --set NAME=VALUE   store a variable; may be given more than once\n"
     "  --description D    the description of the one variable --set stores\n"
@@ -133,8 +137,8 @@ bool parse_variables(const std::vector<std::string> &assignments, std::vector<Va
       *error = "'" + assignment + "' is not NAME=VALUE";
       return false;
     }
-    if (!valid_key_name(variable.name)) {
-      *error = "'" + variable.name + "' cannot name a variable (1 to 127 characters, no backslash)";
+    if (std::string fault = variable_problem(variable); !fault.empty()) {
+      *error = fault;
       return false;
     }
     for (const VariableDoc &earlier : *out) {
@@ -189,8 +193,8 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
     return edit_with_dialog(parsed.words[0], parsed.flag("system"));
   }
   const std::string &name = parsed.words[0];
-  if (!valid_key_name(name)) {
-    return usage_error(command, "'" + name + "' cannot name a connection (1 to 127 characters, no backslash)");
+  if (std::string fault = PorticoConnectionNameProblem(name.c_str()).str(); add && !fault.empty()) {
+    return usage_error(command, fault);
   }
   if (add && parsed.value("server").empty()) return usage_error(command, "--server is required");
   std::vector<VariableDoc> variables;
@@ -229,6 +233,7 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
     return failure(error);
   }
   for (const VariableDoc &variable : variables) set_variable(&doc.variables, variable, !add);
+  if (std::string fault = connection_problem(doc); !fault.empty()) return failure(fault + "; nothing changed");
 
   StoreResult written = write_connection(doc, add);
   if (!written.ok()) return failure(written.message);
@@ -236,7 +241,12 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
   return 0;
 }
 
-void print_table(const std::vector<std::vector<std::string>> &rows) {
+// Prints rows as columns. A control character in a cell is shown escaped (a newline as \n), so that
+// every row stays one line whatever a stored value holds.
+void print_table(std::vector<std::vector<std::string>> rows) {
+  for (auto &row : rows) {
+    for (std::string &cell : row) cell = PorticoEscapeControls(cell.c_str()).str();
+  }
   std::vector<size_t> widths;
   for (const auto &row : rows) {
     widths.resize(std::max(widths.size(), row.size()));
@@ -358,9 +368,11 @@ int run_remove(const std::vector<std::string> &args) {
   std::string stored_name;
   StoreResult found = find_connection(parsed.words[0], system ? Scope::System : Scope::User, &found_system, &stored_name);
   if (!found.ok()) return failure(found.message);
-  StoreResult removed = remove_connection(system, stored_name);
+  bool data_source = false;
+  StoreResult removed = remove_connection(system, stored_name, &data_source);
   if (!removed.ok()) return failure(removed.message);
-  std::printf("Removed %s connection '%s'.\n", hive_name(system), stored_name.c_str());
+  std::printf("Removed %s connection '%s'%s.\n", hive_name(system), stored_name.c_str(),
+              data_source ? " and its data source" : " (it had no data source)");
   return 0;
 }
 
@@ -386,7 +398,10 @@ int run_vars(const std::vector<std::string> &args) {
   if (parsed.has("description") && sets.size() != 1) {
     return usage_error("vars", "--description goes with exactly one --set");
   }
-  if (parsed.has("description")) sets[0].description = parsed.value("description");
+  if (parsed.has("description")) {
+    sets[0].description = parsed.value("description");
+    if (std::string fault = variable_problem(sets[0]); !fault.empty()) return usage_error("vars", fault);
+  }
   std::vector<std::string> unsets = parsed.repeated("unset");
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 
@@ -420,6 +435,9 @@ int run_vars(const std::vector<std::string> &args) {
     doc.variables.erase(it);
   }
   for (const VariableDoc &variable : sets) set_variable(&doc.variables, variable, !parsed.has("description"));
+  if (doc.variables.size() > PORTICO_MAX_VARIABLES) {
+    return failure("a connection keeps at most " + std::to_string(PORTICO_MAX_VARIABLES) + " variables; nothing changed");
+  }
   StoreResult written = write_variables(system, stored_name, doc.variables);
   if (!written.ok()) return failure(written.message);
   for (const std::string &name : unsets) std::printf("Removed variable '%s'.\n", name.c_str());

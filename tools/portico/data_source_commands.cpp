@@ -9,7 +9,9 @@
 #include "odbc/data_source_setup.h"
 #include "portico/connect_info.h"
 #include "portico/connection_list.h"
+#include "portico/data_source_connection.h"
 #include "portico/data_sources.h"
+#include "store.h"
 
 namespace portico {
 
@@ -31,7 +33,8 @@ const char kDsnHelp[] =
     "\n"
     "Runs the data-source entry points as the ODBC installer would: add and config show the Setup dialog\n"
     "(they need a display), in the hive the installer is set to (user data sources unless ODBCSEARCH\n"
-    "says otherwise); remove takes the data source and its connection away without asking.\n";
+    "says otherwise); remove takes the data source and its connection away without asking, and says\n"
+    "which of the two it found and removed (the exit status is 1 when one of them stays).\n";
 
 const char kConnectHelp[] =
     "usage: portico connect [--mode 0|1|2|666] [--nt-web]\n"
@@ -41,6 +44,39 @@ const char kConnectHelp[] =
     "2 Back, 3 Cancel), 2 driver mode (only connections of the driver), 666 without login prompt.\n"
     "--nt-web lists only scheduler servers. The exit status is 0 when a connection was chosen (in\n"
     "mode 1: when the wizard went on with Next).\n";
+
+namespace {
+
+bool any_data_source(const char *name) { return data_source_exists(true, name) || data_source_exists(false, name); }
+
+// dsn remove: runs the export, then says what it actually removed, seen in odbc.ini and the stores
+// before and after, since the export's one result cannot tell a data source without a connection from
+// nothing removed.
+int remove_data_source(const char *name) {
+  bool had_source = any_data_source(name);
+  bool had_connection = FindConnectionHive(name) != nullptr;
+  Portico_TrlODBCRemoveDSN(nullptr, name);
+  bool source_gone = had_source && !any_data_source(name);
+  bool connection_gone = had_connection && FindConnectionHive(name) == nullptr;
+  if (!had_source && !had_connection) {
+    std::fprintf(stderr, "portico: there is no data source or connection named \"%s\"; nothing removed\n", name);
+    return 1;
+  }
+  if (source_gone && connection_gone) {
+    std::printf("Removed data source and connection \"%s\".\n", name);
+  } else if (source_gone) {
+    std::printf("Removed data source \"%s\"%s.\n", name,
+                had_connection ? "" : "; there was no connection of that name");
+  } else if (connection_gone) {
+    std::printf("Removed connection \"%s\"%s.\n", name, had_source ? "" : "; there was no data source of that name");
+  }
+  bool kept_source = had_source && !source_gone, kept_connection = had_connection && !connection_gone;
+  if (kept_source) std::fprintf(stderr, "portico: data source \"%s\" was not removed\n", name);
+  if (kept_connection) std::fprintf(stderr, "portico: connection \"%s\" was not removed\n", name);
+  return kept_source || kept_connection ? 1 : 0;
+}
+
+}  // namespace
 
 int run_driver(const std::vector<std::string> &args) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -106,12 +142,7 @@ int run_dsn(const std::vector<std::string> &args) {
     std::printf("Configured data source \"%s\".\n", name);
     return 0;
   }
-  if (!Portico_TrlODBCRemoveDSN(nullptr, name)) {
-    std::fprintf(stderr, "Data source \"%s\" was not removed.\n", name);
-    return 1;
-  }
-  std::printf("Removed data source and connection \"%s\".\n", name);
-  return 0;
+  return remove_data_source(name);
 }
 
 int run_connect(const std::vector<std::string> &args) {

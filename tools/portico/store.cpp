@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "odbc/data_source.h"
 #include "portico/connect_info.h"
 #include "portico/connection.h"
 #include "portico/connection_listing.h"
+#include "portico/connection_rules.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
 
@@ -43,6 +45,29 @@ void wipe(std::string *secret) { std::memset(secret->data(), 0, secret->size());
 std::string registry_reason(LONG code) {
   LPCTSTR text = PorticoRegistryErrorText(code);
   return text && *text ? std::string(text) : "registry error " + std::to_string(code);
+}
+
+std::string variable_problem(const VariableDoc &variable) {
+  return PorticoVariableProblem(variable.name.c_str(), variable.description.c_str(), variable.value.c_str()).str();
+}
+
+std::string connection_problem(const ConnectionDoc &doc) {
+  std::string fault = PorticoConnectionNameProblem(doc.name.c_str()).str();
+  const std::pair<const char *, const std::string *> fields[] = {
+      {"server", &doc.server}, {"user", &doc.user},         {"port number", &doc.port},
+      {"service", &doc.service}, {"path", &doc.path},     {"protocol", &doc.protocol},
+      {"servertype", &doc.server_type},
+  };
+  for (const auto &[what, text] : fields) {
+    if (fault.empty()) fault = PorticoValueProblem(what, text->c_str()).str();
+  }
+  if (fault.empty() && doc.variables.size() > PORTICO_MAX_VARIABLES) {
+    fault = "connection '" + doc.name + "' has more than " + std::to_string(PORTICO_MAX_VARIABLES) + " variables";
+  }
+  for (const VariableDoc &variable : doc.variables) {
+    if (fault.empty()) fault = variable_problem(variable);
+  }
+  return fault;
 }
 
 bool same_name(const std::string &a, const std::string &b) {
@@ -164,10 +189,17 @@ void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<
     // Portico's listing, the one behind the connection list and OmraGetConnectionList; it says why a
     // store could not be read, where the connection list passes over it.
     std::vector<OmraConnection *> table;
-    LONG rc = ListConnections(hive_of(system), PORTICO_CONNECTION_STORE, PorticoListOptions(), table);
+    std::vector<PorticoUnreadableConnection> unreadable;
+    LONG rc = ListConnections(hive_of(system), PORTICO_CONNECTION_STORE, PorticoListOptions(), table, &unreadable);
     for (OmraConnection *record : table) {
       out->push_back(doc_of(*record));
       OmraFreeConnection(record);
+    }
+    for (const PorticoUnreadableConnection &connection : unreadable) {
+      failures->push_back(failed(connection.code, "cannot read connection '" +
+                                                      PorticoEscapeControls(connection.name).str() + "' of " +
+                                                      store_name(system))
+                              .message);
     }
     if (refused(rc)) failures->push_back(failed(rc, std::string("cannot read ") + store_name(system)).message);
   }
@@ -284,11 +316,32 @@ StoreResult write_variables(bool system, const std::string &stored_name, const s
   return {};
 }
 
-StoreResult remove_connection(bool system, const std::string &stored_name) {
+bool data_source_exists(bool system, const std::string &name) {
+  HKEY key = nullptr;
+  CString path = CString("SOFTWARE\\ODBC\\ODBC.INI\\") + name.c_str();
+  if (RegOpenKeyEx(hive_of(system), path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+StoreResult remove_connection(bool system, const std::string &stored_name, bool *data_source) {
+  if (data_source) *data_source = false;
   LONG rc = RemoveConnectionKey(hive_of(system), PORTICO_CONNECTION_STORE, stored_name.c_str());
   if (rc != ERROR_SUCCESS) {
     return failed(rc, "cannot remove connection '" + stored_name + "' from " + store_name(system));
   }
+  if (!data_source_exists(system, stored_name)) return {};
+  // The installer writes a data source's section alone, without an entry under "ODBC Data Sources":
+  // the section going is what counts.
+  portico::detail::UnregisterDataSource(hive_of(system), stored_name.c_str());
+  if (data_source_exists(system, stored_name)) {
+    StoreResult kept;
+    kept.code = ERROR_CANTWRITE;
+    kept.message = "removed connection '" + stored_name + "', but its data source stays in the " +
+                   hive_name(system) + " odbc.ini (remove it with 'portico dsn remove')";
+    return kept;
+  }
+  if (data_source) *data_source = true;
   return {};
 }
 

@@ -48,7 +48,8 @@ StoreResult connection_names(bool system, std::vector<std::string> *names);
 
 // The stored connections of the scope: the system connections, then the user's, each in the store's
 // order, their passwords scrambled and without variables. A store that cannot be read adds its reason
-// to *failures and lists nothing; the other store is still listed.
+// to *failures and lists nothing; the other store is still listed. A connection that cannot be read
+// adds its name and reason to *failures; the others are listed.
 void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures);
 
 // Reads a connection (its values through Portico's named reader and its user variables, not the
@@ -76,8 +77,14 @@ StoreResult write_connection(const ConnectionDoc &doc, bool is_new);
 // Replaces only the user variables of an existing connection.
 StoreResult write_variables(bool system, const std::string &stored_name, const std::vector<VariableDoc> &variables);
 
-// Removes a connection with its user variables through Portico's remover.
-StoreResult remove_connection(bool system, const std::string &stored_name);
+// Removes a connection with its user variables through Portico's remover, then the ODBC data source of
+// the same name in the same hive, as the connection list's Remove does (a data source and a connection
+// are one thing under one name). *data_source (when given) says whether there was one and it went; a
+// data source that stays is a failure, after the connection is gone.
+StoreResult remove_connection(bool system, const std::string &stored_name, bool *data_source = nullptr);
+
+// Whether hive's odbc.ini holds a data source (a section) of that name.
+bool data_source_exists(bool system, const std::string &name);
 
 // Whether the machine blocks name as a variable name (its "Block NTRX" list, names compared without
 // regard to case): then *equivalent is the variable to set instead ("" when the list names none).
@@ -86,6 +93,11 @@ bool blocked_variable(const std::string &name, std::string *equivalent);
 // The first of variables whose name the machine blocks, as one line saying what to set instead; empty
 // when none is blocked.
 std::string refuse_blocked(const std::vector<VariableDoc> &variables);
+
+// Why Portico's rules refuse to store a connection (its name, each field and each variable, their
+// number) or one variable; empty when they take it. The one line names what is at fault.
+std::string connection_problem(const ConnectionDoc &doc);
+std::string variable_problem(const VariableDoc &variable);
 
 // Whether two connection or variable names name the same key (the registry compares names without
 // regard to case).

@@ -16,7 +16,6 @@ namespace {
 constexpr char kFormat[] = "portico-connections";
 constexpr int kVersion = 1;
 constexpr size_t kScrambledLength = 50;
-constexpr size_t kMaxKeyName = 127;
 
 struct TextMember {
   const char *key;
@@ -36,14 +35,6 @@ std::string lower(std::string s) {
 }
 
 }  // namespace
-
-bool valid_key_name(const std::string &text) {
-  if (text.empty() || text.size() > kMaxKeyName) return false;
-  for (char c : text) {
-    if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
-}
 
 json::Value connection_to_json(const ConnectionDoc &doc, bool with_password, bool with_variables) {
   json::Value object = json::Value::object();
@@ -88,8 +79,10 @@ bool read_connection(const json::Value &object, ConnectionDoc *doc, std::string 
     return false;
   }
   const json::Value *name = object.find("name");
-  if (!name || !name->is_string() || !valid_key_name(name->as_string())) {
-    *error = "needs a \"name\": a text of 1 to 127 characters without backslashes";
+  // What a name may be is Portico's rule, checked with every other rule of the store before the import
+  // writes; the file's shape is checked here.
+  if (!name || !name->is_string() || name->as_string().empty()) {
+    *error = "needs a \"name\" that is a text";
     return false;
   }
   doc->name = name->as_string();
@@ -135,7 +128,7 @@ bool read_connection(const json::Value &object, ConnectionDoc *doc, std::string 
     std::set<std::string> seen;
     for (const json::Value &item : variables->items()) {
       const json::Value *vname = item.is_object() ? item.find("name") : nullptr;
-      if (!vname || !vname->is_string() || !valid_key_name(vname->as_string())) {
+      if (!vname || !vname->is_string() || vname->as_string().empty()) {
         *error = "has a variable without a valid \"name\"";
         return false;
       }

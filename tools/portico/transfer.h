@@ -59,8 +59,4 @@ json::Value export_document(const std::vector<ConnectionDoc> &connections);
 // connection and the member at fault) when it is not one: nothing is taken from a file in part.
 bool read_export_document(const json::Value &document, std::vector<ConnectionDoc> *out, std::string *error);
 
-// Whether text may name a connection or a variable (a registry key name): not empty, no backslash,
-// no control character, at most 127 characters (what the listing reads back).
-bool valid_key_name(const std::string &text);
-
 }  // namespace portico

@@ -15,6 +15,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "json.h"
+#include "portico/connection_rules.h"
 #include "store.h"
 #include "transfer.h"
 
@@ -37,7 +38,9 @@ const char kImportHelp[] =
     "Stores the connections of a file written by 'portico export' (FILE \"-\" reads standard input),\n"
     "each in the store it came from unless --system or --user says where. A connection that exists is\n"
     "only overwritten with --replace (its variables are then those of the file); without it nothing is\n"
-    "imported. The file is checked whole before anything is written.\n"
+    "imported. The file is checked whole before anything is written: by the rules below, and for a\n"
+    "connection that exists.\n"
+    "\n" PORTICO_STORE_RULES
     "\n"
     "  --replace   overwrite connections that exist\n"
     "  --system    store every connection as a system connection\n"
@@ -161,6 +164,10 @@ int run_import(const std::vector<std::string> &args) {
 
   // Every conflict is found before anything is written.
   for (const ConnectionDoc &doc : docs) {
+    if (std::string fault = connection_problem(doc); !fault.empty()) {
+      return failure(file + ": connection '" + PorticoEscapeControls(doc.name.c_str()).str() + "': " + fault +
+                     "; nothing imported");
+    }
     if (std::string blocked = refuse_blocked(doc.variables); !blocked.empty()) {
       return failure(file + ": connection '" + doc.name + "': " + blocked + "; nothing imported");
     }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "omraplatform/cstring.h"
 #include "omraplatform/registry.h"
 #include "portico/connection.h"
 #include "portico/export.h"
@@ -21,12 +22,21 @@ struct PorticoListOptions {
   const char *const *exclusions = nullptr;
 };
 
+// A connection the listing could not read, and the registry's reason.
+struct PorticoUnreadableConnection {
+  CString name;
+  LONG code;
+};
+
 // Appends a new record for each connection under hive\store_path, in the registry's order, to table
 // (which is not emptied first; the appended records belong to the table's owner). Always left out: a
 // connection whose "driver" value, lower-cased, does not contain "trlodbc.dll", and one named "IODBC"
 // (without regard to case) whose "driver" value does. Values and names of any length are read whole.
+// A connection key that cannot be read (it does not open, or a value of it does not) is left out and
+// the listing goes on with the next one: it is added to *unreadable when that is given.
 // Result: ERROR_SUCCESS; ERROR_FILE_NOT_FOUND when the hive has no connection store (nothing listed);
-// otherwise the registry's reason why the store or a connection key could not be read (the connections
-// listed before it stay in the table).
+// otherwise the registry's reason why the store itself could not be read (the connections listed
+// before it stay in the table).
 PORTICO_API LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &options,
-                                 std::vector<OmraConnection *> &table);
+                                 std::vector<OmraConnection *> &table,
+                                 std::vector<PorticoUnreadableConnection> *unreadable = nullptr);

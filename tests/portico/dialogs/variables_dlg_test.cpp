@@ -107,6 +107,28 @@ TEST_F(VariablesDlgTest, AddChecksNameAndValueThenSelectsTheNewRow) {
   EXPECT_EQ(variables_of(record), (std::vector<std::string>{"ZONE=CET|Mine", "alpha=1|First", "beta=two words|Second"}));
 }
 
+TEST_F(VariablesDlgTest, WhatTheStoreCannotKeepIsRefusedInTheWordsOfEveryOtherPath) {
+  CVariablesDlg dlg(&record, "", nullptr, FALSE);
+  ui.Click(IDC_VARIABLES_ADD)
+      .Type(IDC_SETVAR_NAME, "a\tb")
+      .Type(IDC_SETVAR_VALUE, "1")
+      .Press(Key::Enter)
+      .Answer(IDOK)
+      .Inspect([](const DialogView &v) { EXPECT_TRUE(v.Focused(IDC_SETVAR_NAME)); })
+      .Type(IDC_SETVAR_NAME, "gamma")
+      .Type(IDC_SETVAR_VALUE, "x\ny")
+      .Press(Key::Enter)
+      .Answer(IDOK)
+      .Inspect([](const DialogView &v) { EXPECT_TRUE(v.Focused(IDC_SETVAR_VALUE)); })
+      .Type(IDC_SETVAR_VALUE, "3")
+      .Press(Key::Enter)
+      .Press(Key::Enter);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"\"a\\tb\" cannot name a variable: it holds a control character",
+                                                  "the value of variable gamma holds a control character: \"x\\ny\""}));
+  EXPECT_EQ(variables_of(record), (std::vector<std::string>{"ZONE=CET|Mine", "alpha=1|First", "gamma=3|"}));
+}
+
 TEST_F(VariablesDlgTest, AnExistingNameIsOverwrittenOnlyAfterYes) {
   CVariablesDlg dlg(&record, "", nullptr, FALSE);
   ui.Click(IDC_VARIABLES_ADD)

@@ -114,14 +114,39 @@ TEST_F(DataSourceExports, ConfigureWithoutChangeDropsTheOlderValueNames) {
   EXPECT_NE(odbcinst_sources(false).find("[Kept]"), std::string::npos);
 }
 
-TEST_F(DataSourceExports, AnAddTheInstallerRefusesStoresNoConnection) {
+TEST_F(DataSourceExports, TheSetupDialogRefusesWhatTheStoreOrOdbcIniCannotKeep) {
   ASSERT_TRUE(SQLSetConfigMode(kUser));
-  // The probe still works; the data source cannot be written: its name holds a "]".
+  // Each refusal keeps the dialog open with the rule's own words; the name the user then gives is the
+  // one odbc.ini and the store both hold.
   char name[PORTICO_DSN_NAME_BUFFER] = {0};
-  ui.Type(IDC_SETUP_NAME, "Bad]Name").Type(IDC_SETUP_SERVER, "db.example").Click(IDOK);
-  int result = Portico_TrlODBCAddDSN(kDriver, name);
-  EXPECT_EQ(result, 0);
-  EXPECT_FALSE(connection_exists(HKEY_CURRENT_USER, "Bad]Name"));
+  ui.Type(IDC_SETUP_NAME, " Sp")
+      .Type(IDC_SETUP_SERVER, "db.example")
+      .Click(IDOK)
+      .Answer(IDOK)
+      .Type(IDC_SETUP_NAME, "ODBC Data Sources")
+      .Click(IDOK)
+      .Answer(IDOK)
+      .Type(IDC_SETUP_NAME, "Bad]Name")
+      .Click(IDOK)
+      .Answer(IDOK)
+      .Type(IDC_SETUP_NAME, "Sp")
+      .Type(IDC_SETUP_SERVER, "db\nmore")
+      .Click(IDOK)
+      .Answer(IDOK)
+      .Inspect([](const DialogView &v) { EXPECT_TRUE(v.Focused(IDC_SETUP_SERVER)); })
+      .Type(IDC_SETUP_SERVER, "db.example")
+      .Click(IDOK);
+  ASSERT_EQ(Portico_TrlODBCAddDSN(kDriver, name), 1);
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "\" Sp\" cannot name a connection: it begins or ends with a blank",
+                            "\"ODBC Data Sources\" cannot name a connection: unixODBC keeps this name for itself",
+                            "\"Bad]Name\" cannot name a connection: it holds [, ] or =, which odbc.ini cannot keep in a name",
+                            "server holds a control character: \"db\\nmore\"",
+                        }));
+  EXPECT_STREQ(name, "Sp");
+  EXPECT_TRUE(connection_exists(HKEY_CURRENT_USER, "Sp"));
+  EXPECT_FALSE(connection_exists(HKEY_CURRENT_USER, " Sp"));
+  EXPECT_NE(omra::test::read_file(std::getenv("ODBCINI")).find("[Sp]"), std::string::npos);
   EXPECT_TRUE(no_probe_left());
 }
 
@@ -141,14 +166,16 @@ TEST_F(DataSourceExports, TheNameBufferNeverReceivesMoreThanItsWidth) {
   EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(sizeof buffer.guard, '#'));
   EXPECT_FALSE(connection_exists(HKEY_CURRENT_USER, longest));
 
-  // One character more could not be listed: refused, nothing stored, the buffer untouched.
+  // One character more could not be listed: the Setup dialog refuses it; nothing stored, the buffer
+  // untouched.
   std::memset(&buffer, '#', sizeof buffer);
-  ui.Type(IDC_SETUP_NAME, longest + "n").Type(IDC_SETUP_SERVER, "db.example").Click(IDOK).Answer(IDOK);
+  ui.Type(IDC_SETUP_NAME, longest + "n").Type(IDC_SETUP_SERVER, "db.example").Click(IDOK).Answer(IDOK).Click(IDCANCEL);
   EXPECT_EQ(Portico_TrlODBCAddDSN(kDriver, buffer.name), 0);
   EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(sizeof buffer.guard, '#'));
   EXPECT_EQ(buffer.name[0], '#');
   EXPECT_FALSE(connection_exists(HKEY_CURRENT_USER, longest + "n"));
-  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("cannot name a connection: it is longer than 127 characters"), std::string::npos);
 }
 
 TEST_F(DataSourceExports, TheHelpFileLiesBesideTheRegisteredDriver) {
