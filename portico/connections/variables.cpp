@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "omraplatform/dialog.h"
+#include "connections/key_tree.h"
 #include "connections/variables_merge.h"
 #include "portico/connect_info.h"
 #include "portico/module.h"
@@ -120,36 +121,40 @@ LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
   // Creating the key with write access first proves that the store takes writes, so that nothing is
   // deleted when the new variables could not be written.
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyEx(hive, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  LONG rc = RegCreateKeyEx(hive, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key,
+                           nullptr);
   if (rc != ERROR_SUCCESS) return rc;
-  RegCloseKey(key);
-  CRegistry variables;
-  if (!variables.OpenKey(hive, path)) return variables.LastError();
 
-  for (int i = variables.Count() - 1; i >= 0; --i) {
-    CString variable_name;
-    variables.GetKeyName(i, variable_name);
-    CRegistry variable;
-    if (variables.OpenChildKey(variable_name, variable)) {
-      for (int j = variable.Count() - 1; j >= 0; --j) variable.DeleteKey(j);
-      variable.CloseKey();
+  // The key is opened once and worked on through its handle, each variable written once: the cost
+  // grows with the number of variables, not with its square (a key wrapper that reloads its listing
+  // after every change would read all of them again for each one).
+  std::vector<CString> present;
+  char subkey[1024];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof subkey;
+    LONG listed = RegEnumKeyEx(key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
+    if (listed == ERROR_NO_MORE_ITEMS) break;
+    if (listed != ERROR_SUCCESS) {
+      RegCloseKey(key);
+      return listed;
     }
-    variables.DeleteKey(variable_name);
+    present.emplace_back(subkey, static_cast<int>(length));
+  }
+  for (auto old = present.rbegin(); old != present.rend() && rc == ERROR_SUCCESS; ++old) {
+    rc = portico::detail::DeleteKeyTree(hive, path + "\\" + *old);
+    if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;
   }
   for (const PorticoVariable &v : info.Variables()) {
+    if (rc != ERROR_SUCCESS) break;
     if (v.name.IsEmpty()) continue;
-    if (!variables.AddKey(v.name)) {
-      rc = variables.LastError();
-      break;
-    }
-    CRegistry variable;
-    if (!variables.OpenChildKey(v.name, variable) || !variable.ChangeKeyData("Description", v.description) ||
-        !variable.ChangeKeyData("Value", v.value)) {
-      rc = variable.LastError() != ERROR_SUCCESS ? variable.LastError() : ERROR_CANTWRITE;
-      break;
-    }
+    HKEY variable = nullptr;
+    rc = RegCreateKeyEx(key, v.name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &variable, nullptr);
+    if (rc != ERROR_SUCCESS) break;
+    rc = portico::detail::SetTextValue(variable, "Description", v.description);
+    if (rc == ERROR_SUCCESS) rc = portico::detail::SetTextValue(variable, "Value", v.value);
+    RegCloseKey(variable);
   }
-  variables.CloseKey();
+  RegCloseKey(key);
   return rc;
 }
 
