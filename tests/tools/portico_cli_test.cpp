@@ -43,6 +43,14 @@ TEST(PorticoCli, EverySubcommandHasHelp) {
   }
 }
 
+TEST(PorticoCli, VersionIsTheOneTheLibrariesCarry) {
+  // The real file of the library is named libportico.so.<version>.
+  std::string library = PORTICO_LIBRARY;
+  Outcome version = portico("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "portico " + library.substr(library.rfind(".so.") + 4) + "\n");
+}
+
 TEST(PorticoCli, MistakesAreOneLineAndANonZeroStatus) {
   const char *cases[] = {
       "",                                   // no command

@@ -44,6 +44,15 @@ TEST(ZentrixdCommand, HelpPrintsTheUsageAndTheScenarios) {
   EXPECT_EQ(help.err, "");
 }
 
+TEST(ZentrixdCommand, VersionIsTheOneTheRuntimeLibraryCarries) {
+  // The real file of the runtime library is named libtrlipc.so.<version>.
+  std::string library = TRLIPC_LIBRARY;
+  ZentrixdRun version = zentrixd_run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zentrixd " + library.substr(library.rfind(".so.") + 4) + "\n");
+  EXPECT_EQ(version.err, "");
+}
+
 TEST(ZentrixdCommand, AnUnknownScenarioExits2NamingTheKnownOnes) {
   ZentrixdRun run = zentrixd_run("--scenario no-such-thing");
   EXPECT_EQ(run.status, 2);

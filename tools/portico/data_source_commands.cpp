@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "dialog_commands.h"
 #include "odbc/data_source_setup.h"
 #include "portico/connect_info.h"
 #include "portico/connection_list.h"
@@ -15,13 +16,14 @@ namespace portico {
 
 const char kDriverHelp[] =
     "usage: portico driver install [--system]\n"
-    "       portico driver remove\n"
+    "       portico driver remove [--system]\n"
     "\n"
     "install registers the driver description \"TRLODBC (English) Driver 32\" in the odbcinst.ini that\n"
     "unixODBC uses (ODBCSYSINI, ODBCINSTINI), through unixODBC's own installer, with Setup= naming\n"
     "libporticosetup.so beside libportico.so. SQLConfigDataSource, and unixODBC's tools that call it, then\n"
     "add, configure and remove Portico connections with their data sources. unixODBC keeps its drivers\n"
-    "for the whole machine only: --system says so explicitly and changes nothing else.\n"
+    "for the whole machine only: --system says so explicitly, for install and remove alike, and changes\n"
+    "nothing else.\n"
     "remove takes the registration away; data sources and connections stay.\n";
 
 const char kDsnHelp[] =
@@ -36,11 +38,11 @@ const char kDsnHelp[] =
 const char kConnectHelp[] =
     "usage: portico connect [--mode 0|1|2|666] [--nt-web]\n"
     "\n"
-    "Shows the connection list (it needs a display) and prints the connection chosen there (never its\n"
+    "Shows the connection list and prints the connection chosen there (never its\n"
     "password) and the result. Modes: 0 plain, 1 setup wizard (the result is the wizard step: 1 Next,\n"
     "2 Back, 3 Cancel), 2 driver mode (only connections of the driver), 666 without login prompt.\n"
     "--nt-web lists only scheduler servers. The exit status is 0 when a connection was chosen (in\n"
-    "mode 1: when the wizard went on with Next).\n";
+    "mode 1: when the wizard went on with Next). Without a display it says so in one line and exits 1.\n";
 
 int run_driver(const std::vector<std::string> &args) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -67,7 +69,6 @@ int run_driver(const std::vector<std::string> &args) {
     return 0;
   }
   if (args[0] == "remove") {
-    if (parsed.has("system")) return usage_error("driver", "remove takes no --system");
     if (!portico::detail::RemovePorticoDriver(&failure)) {
       std::fprintf(stderr, "portico: the driver could not be removed: %s\n", static_cast<const char *>(failure));
       return 1;
@@ -127,6 +128,7 @@ int run_connect(const std::vector<std::string> &args) {
     return usage_error("connect", "--mode is 0, 1, 2 or 666");
   }
   int mode = std::atoi(mode_text.c_str());
+  if (std::string why = why_no_dialog(); !why.empty()) return failure("cannot show the connection list: " + why);
   CConnectInfo info;
   int result = OmraConnect(info, "", 0, mode, nullptr, parsed.has("nt-web") ? 1 : 0);
   if (!info.m_strConnectName.IsEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "omra_version.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const portico::Command kCommands[] = {
 void print_usage(FILE *out) {
   std::fputs("usage: portico COMMAND [OPTIONS]\n\ncommands:\n", out);
   for (const auto &command : kCommands) std::fprintf(out, "  %-7s %s\n", command.name, command.summary);
-  std::fputs("\n'portico COMMAND --help' describes a command.\n", out);
+  std::fputs("\n'portico COMMAND --help' describes a command; 'portico --version' prints the version.\n", out);
 }
 
 }  // namespace
@@ -43,6 +44,10 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::string name = argv[1];
+  if (name == "--version") {
+    std::puts("portico " OMRA_VERSION);
+    return 0;
+  }
   if (name == "--help" || name == "-h" || name == "help") {
     if (argc >= 3) {
       for (const auto &command : kCommands) {

@@ -16,6 +16,7 @@
 
 #include "group_handlers.h"
 #include "groups/groups.h"
+#include "omra_version.h"
 #include "options.h"
 #include "pipe_child.h"
 #include "pack/descriptors.h"
@@ -57,6 +58,10 @@ int main(int argc, char **argv) {
   }
   if (config.help) {
     std::fputs(zentrixd::usage().c_str(), stdout);
+    return 0;
+  }
+  if (config.version) {
+    std::puts("zentrixd " OMRA_VERSION);
     return 0;
   }
   uint32_t address = 0;

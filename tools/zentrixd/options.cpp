@@ -183,6 +183,7 @@ std::string usage() {
       "usage: zentrixd [--address A] [--port P] [--account service:user:password]... [--config FILE]\n"
          "                [--refused-status N] [--reconnect on|off] [--scenario NAME[=ARG]]\n"
          "                [--server-error CODE:TEXT] [--server-version TEXT] [--server-level N] [--log]\n"
+         "       zentrixd --help | --version\n"
          "Port 0 (the default) picks a free port; the line \"zentrixd listening on ADDRESS:PORT\" on standard\n"
          "output tells which. SIGTERM stops the server.\n"
          "Started as \"zentrixd WPIPE r/w\" it serves one client over the inherited pipes, configured by the\n"
@@ -214,6 +215,10 @@ bool parse_options(int argc, char **argv, Config *config, std::string *error) {
     }
     if (name == "help") {
       config->help = true;
+      continue;
+    }
+    if (name == "version") {
+      config->version = true;
       continue;
     }
     if (equals != std::string::npos) {

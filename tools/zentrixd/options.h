@@ -78,6 +78,7 @@ struct Config {
   Scenario scenario;
   bool log = false;               // one line per packet on standard error
   bool help = false;              // --help: print the usage and exit
+  bool version = false;           // --version: print the version and exit
   int32_t server_error_code = 0;  // what function 27 returns
   std::string server_error_text = "No server error.";
   std::string server_version = "5.3-AA    ";  // what function 23 of TRLRPI answers
