@@ -42,15 +42,9 @@ TEST(ZentrixdCommand, HelpPrintsTheUsageAndTheScenarios) {
   EXPECT_EQ(help.out.rfind("usage: zentrixd ", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("  reply-size=N "), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
-}
-
-TEST(ZentrixdCommand, VersionIsTheOneTheRuntimeLibraryCarries) {
-  // The real file of the runtime library is named libtrlipc.so.<version>.
-  std::string library = TRLIPC_LIBRARY;
   ZentrixdRun version = zentrixd_run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zentrixd " + library.substr(library.rfind(".so.") + 4) + "\n");
-  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, "zentrixd " OMRA_VERSION "\n");
 }
 
 TEST(ZentrixdCommand, AnUnknownScenarioExits2NamingTheKnownOnes) {

@@ -16,7 +16,6 @@
 
 #include "group_handlers.h"
 #include "groups/groups.h"
-#include "omra_version.h"
 #include "options.h"
 #include "pipe_child.h"
 #include "pack/descriptors.h"

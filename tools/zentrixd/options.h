@@ -86,7 +86,8 @@ struct Config {
 };
 
 // Parses the command line (and the files of --config, whose lines are options without the leading
-// "--", blank lines and lines starting with # ignored). false with *error set on a bad option; an unknown
+// "--", blank lines and lines starting with # ignored). The options take effect in the order given, a
+// config file's where the file is named. false with *error set (one line) on a bad option; an unknown
 // scenario's error names the known ones.
 bool parse_options(int argc, char **argv, Config *config, std::string *error);
 
