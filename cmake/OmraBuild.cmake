@@ -20,11 +20,18 @@ function(omra_warnings target)
   target_compile_options(${target} PRIVATE ${OMRA_WARNINGS})
 endfunction()
 
-# omra_install_library(target PC_REQUIRES <pkg-config names> DESCRIPTION <text>)
-# Installs a shared library with its public headers, a CMake package <target>Config.cmake with the
-# imported target <target>::<target>, and a pkg-config file <target>.pc.
+# omra_install_library(target VERSION_SCRIPT <file> PC_REQUIRES <pkg-config names> DESCRIPTION <text>)
+# Links a shared library with its version script (the one version node that names what it exports)
+# and installs it with its public headers, a CMake package <target>Config.cmake with the imported
+# target <target>::<target>, and a pkg-config file <target>.pc.
 function(omra_install_library target)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "PC_REQUIRES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION_SCRIPT" "PC_REQUIRES;DEPENDS" ${ARGN})
+  if(NOT ARG_VERSION_SCRIPT)
+    message(FATAL_ERROR "omra_install_library(${target}): VERSION_SCRIPT is required")
+  endif()
+  set(version_script ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_VERSION_SCRIPT})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${version_script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script})
   # A library finds the project's other libraries beside itself.
   set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
                         INSTALL_RPATH "$ORIGIN")
