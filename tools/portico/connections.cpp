@@ -18,14 +18,15 @@
 namespace portico {
 
 const char kListHelp[] =
-    "usage: portico list [--system|--user] [--json]\n"
+    "usage: portico list [--system|--user] [--json|--names]\n"
     "\n"
     "Lists the stored connections: the system connections (every user of the machine sees them), then\n"
     "your own, each with its server, user, port number, service and protocol. Passwords are never shown.\n"
     "\n"
     "  --system   only the system connections\n"
     "  --user     only your own connections\n"
-    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n";
+    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n"
+    "  --names    only the names, one a line (for scripts and shell completion)\n";
 
 const char kShowHelp[] =
     "usage: portico show NAME [--system|--user] [--json]\n"
@@ -255,7 +256,7 @@ void print_table(const std::vector<std::vector<std::string>> &rows) {
 }  // namespace
 
 int run_list(const std::vector<std::string> &args) {
-  OptionSpec spec{{}, {"system", "user", "json"}};
+  OptionSpec spec{{}, {"system", "user", "json", "names"}};
   ParsedArgs parsed;
   std::string error;
   if (!parse_args(args, spec, &parsed, &error)) return usage_error("list", error);
@@ -265,12 +266,15 @@ int run_list(const std::vector<std::string> &args) {
   }
   Scope scope;
   if (!scope_of(parsed, &scope)) return usage_error("list", "--system and --user exclude each other");
+  if (parsed.flag("json") && parsed.flag("names")) return usage_error("list", "--json and --names exclude each other");
 
   std::vector<ConnectionDoc> docs;
   std::vector<std::string> failures;
   list_connections(scope, &docs, &failures);
 
-  if (parsed.flag("json")) {
+  if (parsed.flag("names")) {
+    for (const ConnectionDoc &doc : docs) std::printf("%s\n", doc.name.c_str());
+  } else if (parsed.flag("json")) {
     json::Value array = json::Value::array();
     for (const ConnectionDoc &doc : docs) array.push(connection_to_json(doc, false, false));
     std::fputs(json::write(array).c_str(), stdout);
