@@ -46,5 +46,9 @@ for scenario in $(awk '/^Scenarios/ { listing = 1; next } listing && /^  [a-z]/ 
   grep -qw -- "$scenario" <<<"$zentrixd_text" || missing "zentrixd(1) does not describe the scenario $scenario"
 done
 
+if [ "$status" -ne 0 ]; then
+  echo "Describe what is missing in packaging/man/portico.1.scd or zentrixd.1.scd (scdoc) and offer it in"
+  echo "packaging/completion/portico (the options of each command are listed there by command)."
+fi
 [ "$status" -eq 0 ] && echo "portico(1), zentrixd(1) and the completion cover $(wc -w <<<"$commands") commands and their options"
 exit "$status"
