@@ -128,3 +128,8 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
   RegCloseKey(store);
   return rc;
 }
+
+LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &options,
+                     std::vector<OmraConnection *> &table) {
+  return ListConnections(hive, store_path, options, table, nullptr);
+}

@@ -39,4 +39,6 @@ struct PorticoUnreadableConnection {
 // before it stay in the table).
 PORTICO_API LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &options,
                                  std::vector<OmraConnection *> &table,
-                                 std::vector<PorticoUnreadableConnection> *unreadable = nullptr);
+                                 std::vector<PorticoUnreadableConnection> *unreadable);
+PORTICO_API LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &options,
+                                 std::vector<OmraConnection *> &table);
