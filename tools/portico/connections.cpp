@@ -137,6 +137,10 @@ bool parse_variables(const std::vector<std::string> &assignments, std::vector<Va
       *error = "'" + variable.name + "' cannot name a variable (1 to 127 characters, no backslash)";
       return false;
     }
+    if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
+      *error = too_long;
+      return false;
+    }
     for (const VariableDoc &earlier : *out) {
       if (same_name(earlier.name, variable.name)) {
         *error = "the variable '" + variable.name + "' is given twice";
@@ -219,11 +223,14 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
     if (!read.ok()) return failure(read.message);
   }
 
-  if (parsed.has("server")) doc.server = parsed.value("server");
-  if (parsed.has("user")) doc.user = parsed.value("user");
-  if (parsed.has("port")) doc.port = stored_port(parsed.value("port"));
-  if (parsed.has("service")) doc.service = parsed.value("service");
-  if (parsed.has("path")) doc.path = parsed.value("path");
+  for (const ConnectionField &field : kConnectionFields) {
+    if (!parsed.has(field.option)) continue;
+    doc.*field.text = field.text == &ConnectionDoc::port ? stored_port(parsed.value("port")) : parsed.value(field.option);
+    if ((doc.*field.text).size() > field.limit) {
+      return usage_error(command, std::string("--") + field.option + " is longer than " + std::to_string(field.limit) +
+                                      " characters, which is all a connection carries");
+    }
+  }
   if (parsed.has("protocol")) doc.protocol = parsed.value("protocol");
   if (parsed.flag("password-stdin") && !read_scrambled_password(&doc.scrambled_password, &error)) {
     return failure(error);
@@ -386,7 +393,10 @@ int run_vars(const std::vector<std::string> &args) {
   if (parsed.has("description") && sets.size() != 1) {
     return usage_error("vars", "--description goes with exactly one --set");
   }
-  if (parsed.has("description")) sets[0].description = parsed.value("description");
+  if (parsed.has("description")) {
+    sets[0].description = parsed.value("description");
+    if (std::string too_long = variable_too_long(sets[0]); !too_long.empty()) return usage_error("vars", too_long);
+  }
   std::vector<std::string> unsets = parsed.repeated("unset");
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 
