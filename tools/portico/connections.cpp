@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -142,6 +144,10 @@ bool parse_variables(const std::vector<std::string> &assignments, std::vector<Va
       *error = fault;
       return false;
     }
+    if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
+      *error = too_long;
+      return false;
+    }
     for (const VariableDoc &earlier : *out) {
       if (same_name(earlier.name, variable.name)) {
         *error = "the variable '" + variable.name + "' is given twice";
@@ -170,6 +176,24 @@ bool read_scrambled_password(std::string *scrambled, std::string *error) {
   return true;
 }
 
+// The first text option longer than a connection carries, as one line; empty when all fit.
+std::string too_long_option(const ConnectionOptions &options) {
+  const std::pair<const char *, const std::optional<std::string> *> given[] = {
+      {"server", &options.server}, {"port", &options.port}, {"service", &options.service},
+      {"user", &options.user},     {"path", &options.path}};
+  for (const ConnectionField &field : kConnectionFields) {
+    for (const auto &[option, text] : given) {
+      if (std::strcmp(option, field.option) != 0 || !*text) continue;
+      std::string stored = field.text == &ConnectionDoc::port ? stored_port(**text) : **text;
+      if (stored.size() > field.limit) {
+        return std::string("--") + option + " is longer than " + std::to_string(field.limit) +
+               " characters, which is all a connection carries";
+      }
+    }
+  }
+  return "";
+}
+
 int add_or_edit(const ConnectionOptions &options, bool add) {
   const char *command = add ? "add" : "edit";
   std::string error;
@@ -178,6 +202,7 @@ int add_or_edit(const ConnectionOptions &options, bool add) {
   if (std::string fault = PorticoConnectionNameProblem(name.c_str()).str(); add && !fault.empty()) {
     return usage_error(command, fault);
   }
+  if (std::string too_long = too_long_option(options); !too_long.empty()) return usage_error(command, too_long);
   std::vector<VariableDoc> variables;
   if (!parse_variables(options.variables, &variables, &error)) return usage_error(command, error);
   if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
@@ -340,6 +365,7 @@ int run_vars(const VarsOptions &options) {
   if (options.description) {
     sets[0].description = *options.description;
     if (std::string fault = variable_problem(sets[0]); !fault.empty()) return usage_error("vars", fault);
+    if (std::string too_long = variable_too_long(sets[0]); !too_long.empty()) return usage_error("vars", too_long);
   }
   const std::vector<std::string> &unsets = options.unset;
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
