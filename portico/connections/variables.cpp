@@ -1,5 +1,6 @@
 // Loading a connection and its server variables from the store, and saving its user variables.
 #include <cstdlib>
+#include <vector>
 
 #include "omraplatform/dialog.h"
 #include "connections/key_tree.h"
@@ -21,6 +22,24 @@ CString trimmed_right(const CString &text) {
   CString copy = text;
   copy.TrimRight();
   return copy;
+}
+
+// Deletes the subkey name of the open variables key after the keys directly below it (whose own
+// deletion may be refused; the variable key's then is).
+LONG delete_variable_key(HKEY variables, const CString &name) {
+  HKEY variable = nullptr;
+  LONG rc = RegOpenKeyEx(variables, name, 0, KEY_READ | KEY_WRITE, &variable);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<CString> children;
+  char child[1024];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof child;
+    if (RegEnumKeyEx(variable, index, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.emplace_back(child, static_cast<int>(length));
+  }
+  for (auto it = children.rbegin(); it != children.rend(); ++it) RegDeleteKey(variable, *it);
+  RegCloseKey(variable);
+  return RegDeleteKey(variables, name);
 }
 
 }  // namespace
@@ -140,8 +159,10 @@ LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
     }
     present.emplace_back(subkey, static_cast<int>(length));
   }
+  // A variable key goes with the keys directly below it. One that stays (the store refused its deletion)
+  // would still be read as a variable: that is the save's failure, and nothing new is written.
   for (auto old = present.rbegin(); old != present.rend() && rc == ERROR_SUCCESS; ++old) {
-    rc = portico::detail::DeleteKeyTree(hive, path + "\\" + *old);
+    rc = delete_variable_key(key, *old);
     if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;
   }
   for (const PorticoVariable &v : info.Variables()) {

@@ -140,12 +140,12 @@ bool parse_variables(const std::vector<std::string> &assignments, std::vector<Va
       *error = "'" + assignment + "' is not NAME=VALUE";
       return false;
     }
-    if (std::string fault = variable_problem(variable); !fault.empty()) {
-      *error = fault;
-      return false;
-    }
     if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
       *error = too_long;
+      return false;
+    }
+    if (std::string fault = variable_problem(variable); !fault.empty()) {
+      *error = fault;
       return false;
     }
     for (const VariableDoc &earlier : *out) {
@@ -190,6 +190,20 @@ std::string too_long_option(const ConnectionOptions &options) {
                " characters, which is all a connection carries";
       }
     }
+  }
+  return "";
+}
+
+// What the command sets, by the store's rules (the variables are checked as they are read); what an
+// edit leaves as stored stays as it is.
+std::string given_problem(const ConnectionOptions &options) {
+  const std::pair<const char *, const std::optional<std::string> *> given[] = {
+      {"server", &options.server},   {"user", &options.user}, {"port number", &options.port},
+      {"service", &options.service}, {"path", &options.path}, {"protocol", &options.protocol},
+  };
+  for (const auto &[what, text] : given) {
+    if (!*text) continue;
+    if (std::string fault = PorticoValueProblem(what, (*text)->c_str()).str(); !fault.empty()) return fault;
   }
   return "";
 }
@@ -239,7 +253,7 @@ int add_or_edit(const ConnectionOptions &options, bool add) {
     return failure(error);
   }
   for (const VariableDoc &variable : variables) set_variable(&doc.variables, variable, !add);
-  if (std::string fault = connection_problem(doc); !fault.empty()) return failure(fault + "; nothing changed");
+  if (std::string fault = given_problem(options); !fault.empty()) return failure(fault + "; nothing changed");
 
   StoreResult written = write_connection(doc, add);
   if (!written.ok()) return failure(written.message);
@@ -364,8 +378,8 @@ int run_vars(const VarsOptions &options) {
   if (!parse_variables(options.set, &sets, &error)) return usage_error("vars", error);
   if (options.description) {
     sets[0].description = *options.description;
-    if (std::string fault = variable_problem(sets[0]); !fault.empty()) return usage_error("vars", fault);
     if (std::string too_long = variable_too_long(sets[0]); !too_long.empty()) return usage_error("vars", too_long);
+    if (std::string fault = variable_problem(sets[0]); !fault.empty()) return usage_error("vars", fault);
   }
   const std::vector<std::string> &unsets = options.unset;
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
