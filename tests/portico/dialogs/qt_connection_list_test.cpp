@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialogs/connection_list_dlg.h"
+#include "portico/dialogs/connection_list_dlg.h"
 #include "omraplatform/presenter.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"

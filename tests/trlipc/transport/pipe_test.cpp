@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -148,6 +150,40 @@ TEST_F(PipeTest, BytesGoThereAndBackThroughAChild) {
   EXPECT_EQ(flag, 1);
 }
 
+// Whether child is still ours to wait for (running, or ended and not yet reaped); nothing is reaped.
+bool not_yet_reaped(pid_t child) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+TEST_F(PipeTest, AChildIsReapedWhenItsSlotClosesAndOneThatRunsOnIsNotWaitedFor) {
+  int slot = connect(echo_program());
+  ASSERT_EQ(slot, 128);
+  pid_t echo = pipe_slot_child(slot);
+  ASSERT_GT(echo, 0);
+  EXPECT_TRUE(not_yet_reaped(echo));
+  ASSERT_EQ(ops.tp_shutdown(slot), 0);
+  EXPECT_FALSE(not_yet_reaped(echo)) << "the child ended with its pipes and was reaped at once";
+  EXPECT_EQ(pipe_slot_child(slot), 0);
+
+  // A child that does not end with its pipes: the close returns while it runs on.
+  slot = connect(script("stays_child.sh", "exec sleep 60"));
+  pid_t stays = pipe_slot_child(slot);
+  ASSERT_GT(stays, 0);
+  ASSERT_EQ(ops.tp_shutdown(slot), 0);
+  EXPECT_EQ(kill(stays, 0), 0) << "still running";
+  ASSERT_TRUE(not_yet_reaped(stays));
+  // Once it has ended, a later pipe call reaps it.
+  ASSERT_EQ(kill(stays, SIGKILL), 0);
+  bool reaped = false;
+  for (int i = 0; i < 500 && !reaped; ++i) {  // bounded: about 5 seconds
+    ASSERT_EQ(ops.tp_shutdown(5), 0);
+    reaped = !not_yet_reaped(stays);
+    if (!reaped) usleep(10000);
+  }
+  EXPECT_TRUE(reaped);
+}
+
 TEST_F(PipeTest, AWriterThatIsGoneEndsTheReceiveWith1108) {
   int slot = connect("/bin/true");
   ASSERT_EQ(slot, 128);
@@ -227,14 +263,14 @@ TEST_F(PipeTest, ListenRejectsUnreadableHandleTexts) {
   EXPECT_EQ(ops.tp_listen(nullptr, &endpoint, &max), IPC_REPORTED);
 }
 
-TEST_F(PipeTest, TheReportSetsTheStoreOnlyWhenItWritesItsEntry) {
+TEST_F(PipeTest, TheReportSetsTheStoreWhetherOrNotItWritesItsEntry) {
   EXPECT_EQ(pipe_report(0), 0);
   EXPECT_EQ(pipe_report(IPC_REPORTED), IPC_REPORTED);
   EXPECT_FALSE(omra::test::file_exists(ipc_log_name())) << "0 and -32766 write nothing";
 
   ASSERT_EQ(mkdir(ipc_log_name(), 0700), 0);  // the log cannot be opened
-  EXPECT_EQ(pipe_report(1107), IPC_REPORTED);
-  EXPECT_EQ(last_pipe_error(), 0);
+  EXPECT_EQ(pipe_report(1106), IPC_REPORTED);
+  EXPECT_EQ(last_pipe_error(), 1106);
   ASSERT_EQ(rmdir(ipc_log_name()), 0);
 
   errno = 0;
