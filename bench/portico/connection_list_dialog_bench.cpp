@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "connection_store.h"
-#include "dialogs/connection_list_dlg.h"
 #include "omraplatform/presenter.h"
 #include "omraplatform/scripted_presenter.h"
 #include "portico/connection_listing.h"
+#include "portico/dialogs/connection_list_dlg.h"
 #include "portico/module.h"
 #include "resources/connection_list_ids.h"
 #include "resources/resource.h"
