@@ -110,6 +110,7 @@ TEST(PorticoExportFormat, FilesThatAreNotExportsAreRefusedWhole) {
       {R"({"a": 1,})", "not JSON: parse error"},
       {"{\"a\": 1, \"a\": 2}", "the key \"a\" is given twice"},
       {std::string(100, '[') + std::string(100, ']'), "nests too deeply"},
+      {"[1e999]", "number overflow"},
       {R"({"connections": []})", "not a portico export"},
       {R"({"format": "portico-connections", "version": 3, "connections": []})", "version"},
       {R"({"format": "portico-connections", "version": 2})", "no \"connections\""},

@@ -192,8 +192,9 @@ bool parse_json(const std::string &text, Json *out, std::string *error) {
   try {
     *out = Json::parse(text, check);
     return true;
-  } catch (const Json::parse_error &e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without its tag.
+  } catch (const Json::exception &e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without its tag; a
+    // number too large for any number type ends the parse too ("out_of_range.406").
     std::string what = e.what();
     size_t tag = what.find("] ");
     *error = tag == std::string::npos ? what : what.substr(tag + 2);
