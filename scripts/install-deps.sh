@@ -11,6 +11,9 @@ packages=(
   python3 jq                                       # tests read portico's JSON with both
   unixodbc unixodbc-dev odbcinst                   # ODBC data sources
   qt6-base-dev libgl-dev                           # Qt presenter
+  abigail-tools                                    # ABI records and their comparison (scripts/abi.sh)
+  scdoc mandoc man-db                              # man pages: built from scdoc, checked by mandoc and man
+  dpkg-dev file lintian bash-completion            # Debian packages (cpack -G DEB) and their checks
 )
 
 missing=()
