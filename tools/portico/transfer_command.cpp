@@ -14,7 +14,6 @@
 
 #include "cli.h"
 #include "commands.h"
-#include "json.h"
 #include "portico/connection_rules.h"
 #include "store.h"
 #include "transfer.h"
@@ -26,7 +25,8 @@ const char kExportHelp[] =
     "\n"
     "Writes the named connections (all of them without a name) with their own variables as a JSON file,\n"
     "so they can be imported on another machine or by another user with 'portico import'. Passwords are\n"
-    "written only in the scrambled form the store keeps; the file is created readable by you alone.\n"
+    "written only in the scrambled form the store keeps (in hexadecimal); the file is created readable by\n"
+    "you alone. The file is UTF-8: a connection with a text that is not UTF-8 is not exported.\n"
     "\n"
     "  --system        only system connections\n"
     "  --user          only your own connections\n"
@@ -39,7 +39,7 @@ const char kImportHelp[] =
     "each in the store it came from unless --system or --user says where. A connection that exists is\n"
     "only overwritten with --replace (its variables are then those of the file); without it nothing is\n"
     "imported. The file is checked whole before anything is written: by the rules below, and for a\n"
-    "connection that exists.\n"
+    "connection that exists. Files that earlier versions of portico wrote are read as well.\n"
     "\n" PORTICO_STORE_RULES
     "\n"
     "  --replace   overwrite connections that exist\n"
@@ -110,13 +110,13 @@ int run_export(const ExportOptions &options) {
     if (!read.ok()) return failure(read.message + "; nothing exported");
     docs.push_back(std::move(doc));
   }
-  std::string text = json::write(export_document(docs));
+  std::string text, error;
+  if (!export_text(docs, &text, &error)) return failure(error);
   if (!options.output) {
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : failure("cannot write the export to standard output");
   }
   mode_t previous = ::umask(077);
-  std::string error;
   bool written = write_whole_file(*options.output, text, &error);
   ::umask(previous);
   if (!written) return failure(error);
@@ -138,10 +138,8 @@ int run_import(const ImportOptions &options) {
     content << in.rdbuf();
     text = content.str();
   }
-  json::Value document;
-  if (!json::parse(text, &document, &error)) return failure(file + ": not JSON: " + error + "; nothing imported");
   std::vector<ConnectionDoc> docs;
-  if (!read_export_document(document, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
+  if (!read_export(text, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
   for (ConnectionDoc &doc : docs) {
     if (options.scope != Scope::Any) doc.system = options.scope == Scope::System;
   }
