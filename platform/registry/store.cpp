@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,17 @@ unsigned fork_generation() {
   // Without the handler a fork cannot be told from the counter: the pid is asked every time.
   return g_fork_counted ? g_forks.load(std::memory_order_relaxed) : static_cast<unsigned>(getpid());
 }
+
+// A store file as it was when this process checked it whole.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  time_t seconds;
+  long nanoseconds;
+  bool operator==(const FileIdentity &) const = default;
+};
+std::vector<FileIdentity> g_checked;  // used under the registry's lock
 
 LONG step_status(int rc) { return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : status_of(rc); }
 
@@ -365,11 +377,20 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
   } else if (status == ERROR_SUCCESS && application_id != kApplicationId) {
     status = ERROR_BADDB;
   }
-  if (status == ERROR_SUCCESS) {
+  // The check reads the whole file; a second connection of this process to a file it has checked and
+  // that has not changed since (a transaction's own connection) skips it.
+  FileIdentity file_id{};
+  bool known = false;
+  if (status == ERROR_SUCCESS && stat(path.c_str(), &st) == 0) {
+    file_id = FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    known = std::find(g_checked.begin(), g_checked.end(), file_id) != g_checked.end();
+  }
+  if (status == ERROR_SUCCESS && !known) {
     Statement check(m_db, "PRAGMA quick_check");
     rc = check.step();
     status = step_status(rc);
     if (rc == SQLITE_ROW && check.text(0) != "ok") status = ERROR_BADDB;
+    if (status == ERROR_SUCCESS && file_id.inode) g_checked.push_back(file_id);
   }
   if (status == ERROR_SUCCESS && !m_read_only) {
     // NORMAL is durable against a killed process in WAL mode; only a power loss may lose the last
