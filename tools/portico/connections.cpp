@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -18,14 +20,15 @@
 namespace portico {
 
 const char kListHelp[] =
-    "usage: portico list [--system|--user] [--json]\n"
+    "usage: portico list [--system|--user] [--json|--names]\n"
     "\n"
     "Lists the stored connections: the system connections (every user of the machine sees them), then\n"
     "your own, each with its server, user, port number, service and protocol. Passwords are never shown.\n"
     "\n"
     "  --system   only the system connections\n"
     "  --user     only your own connections\n"
-    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n";
+    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n"
+    "  --names    only the names, one a line (for scripts and shell completion)\n";
 
 const char kShowHelp[] =
     "usage: portico show NAME [--system|--user] [--json]\n"
@@ -137,6 +140,10 @@ bool parse_variables(const std::vector<std::string> &assignments, std::vector<Va
       *error = "'" + variable.name + "' cannot name a variable (1 to 127 characters, no backslash)";
       return false;
     }
+    if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
+      *error = too_long;
+      return false;
+    }
     for (const VariableDoc &earlier : *out) {
       if (same_name(earlier.name, variable.name)) {
         *error = "the variable '" + variable.name + "' is given twice";
@@ -165,6 +172,24 @@ bool read_scrambled_password(std::string *scrambled, std::string *error) {
   return true;
 }
 
+// The first text option longer than a connection carries, as one line; empty when all fit.
+std::string too_long_option(const ConnectionOptions &options) {
+  const std::pair<const char *, const std::optional<std::string> *> given[] = {
+      {"server", &options.server}, {"port", &options.port}, {"service", &options.service},
+      {"user", &options.user},     {"path", &options.path}};
+  for (const ConnectionField &field : kConnectionFields) {
+    for (const auto &[option, text] : given) {
+      if (std::strcmp(option, field.option) != 0 || !*text) continue;
+      std::string stored = field.text == &ConnectionDoc::port ? stored_port(**text) : **text;
+      if (stored.size() > field.limit) {
+        return std::string("--") + option + " is longer than " + std::to_string(field.limit) +
+               " characters, which is all a connection carries";
+      }
+    }
+  }
+  return "";
+}
+
 int add_or_edit(const ConnectionOptions &options, bool add) {
   const char *command = add ? "add" : "edit";
   std::string error;
@@ -173,6 +198,7 @@ int add_or_edit(const ConnectionOptions &options, bool add) {
   if (!valid_key_name(name)) {
     return usage_error(command, "'" + name + "' cannot name a connection (1 to 127 characters, no backslash)");
   }
+  if (std::string too_long = too_long_option(options); !too_long.empty()) return usage_error(command, too_long);
   std::vector<VariableDoc> variables;
   if (!parse_variables(options.variables, &variables, &error)) return usage_error(command, error);
   if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
@@ -239,7 +265,9 @@ int run_list(const ListOptions &options) {
   std::vector<std::string> failures;
   list_connections(options.scope, &docs, &failures);
 
-  if (options.json) {
+  if (options.names) {
+    for (const ConnectionDoc &doc : docs) std::printf("%s\n", doc.name.c_str());
+  } else if (options.json) {
     json::Value array = json::Value::array();
     for (const ConnectionDoc &doc : docs) array.push(connection_to_json(doc, false, false));
     std::fputs(json::write(array).c_str(), stdout);
@@ -322,7 +350,10 @@ int run_vars(const VarsOptions &options) {
   std::string error;
   std::vector<VariableDoc> sets;
   if (!parse_variables(options.set, &sets, &error)) return usage_error("vars", error);
-  if (options.description) sets[0].description = *options.description;
+  if (options.description) {
+    sets[0].description = *options.description;
+    if (std::string too_long = variable_too_long(sets[0]); !too_long.empty()) return usage_error("vars", too_long);
+  }
   const std::vector<std::string> &unsets = options.unset;
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 
