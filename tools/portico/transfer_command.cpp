@@ -36,11 +36,14 @@ const char kImportHelp[] =
     "usage: portico import FILE [--replace] [--system|--user]\n"
     "\n"
     "Stores the connections of a file written by 'portico export' (FILE \"-\" reads standard input),\n"
-    "each in the store it came from unless --system or --user says where. A connection that exists is\n"
-    "only overwritten with --replace (its variables are then those of the file); without it nothing is\n"
-    "imported. The file is checked whole before anything is written.\n"
+    "each in the store it came from unless --system or --user says where. A connection that exists and\n"
+    "differs from the file is only overwritten with --replace (its variables are then those of the\n"
+    "file); without it nothing is imported. One already stored as in the file is left alone, so that\n"
+    "importing the same file again changes nothing (and says so). The file is checked whole before\n"
+    "anything is written, and stored as one write: all of its connections, or none when a write fails\n"
+    "or the command is stopped.\n"
     "\n"
-    "  --replace   overwrite connections that exist\n"
+    "  --replace   overwrite connections that exist and differ from the file\n"
     "  --system    store every connection as a system connection\n"
     "  --user      store every connection as one of your own\n";
 
