@@ -38,7 +38,8 @@ int socket_receive_deadline_ms();
 void socket_set_receive_deadline_ms(int milliseconds);
 
 // Reads four dot-separated decimal numbers of 0 to 255 (after leading blanks, tabs, newlines and
-// carriage returns) as an address in network byte order: 1, or 0 with *address 0.
+// carriage returns), each part nothing but digits and nothing after the fourth, as an address in network
+// byte order: 1, or 0 with *address 0 (the text is then a host name).
 int parse_dotted_address(const char *text, uint32_t *address);
 
 // Linger off, keep-alive on (probing after a minute of silence), and Nagle's algorithm off (each packet is one send and the exchange is
