@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev                                   # registry stores
   unixodbc unixodbc-dev odbcinst                   # ODBC data sources
   qt6-base-dev libgl-dev                           # Qt presenter
+  nlohmann-json3-dev                               # JSON of portico doctor
 )
 
 missing=()

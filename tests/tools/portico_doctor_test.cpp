@@ -1,7 +1,7 @@
 // portico doctor's steps against real zentrixd servers, each failure ending on its own step with its
 // hint, in the text report and in the JSON document alike. The doctor runs in the test's process so
 // that the reconnect to a session port nobody listens on makes the runtime's 47 attempts without its
-// 141 seconds of waiting.
+// 141 seconds of waiting; the command itself is run as a user runs it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "doctor.h"
 #include "portico/password.h"
+#include "shell_run.h"
 #include "store.h"
 #include "test_support.h"
 #include "transport/connect_steps.h"
@@ -139,7 +140,7 @@ TEST(PorticoDoctor, EachConnectionEndsOnItsStepWithItsHintInTextAndJson) {
     ASSERT_GT(server.port(), 0);
     ipc__set_reconnect_delay_ms(c.reconnect_delay_ms);
     Recorder recorder;
-    DoctorReport report = portico::run_doctor(c.target(server.port()), &recorder);
+    DoctorReport report = portico::diagnose_connection(c.target(server.port()), &recorder);
     ipc__set_reconnect_delay_ms(3000);
 
     std::vector<std::string> ids;
@@ -192,7 +193,7 @@ TEST(PorticoDoctor, ThePassingRunShowsItsFindingsAndTheWaits) {
   ZentrixdProcess server({"--account", account(), "--reconnect", "on"});
   ASSERT_GT(server.port(), 0);
   Recorder recorder;
-  DoctorReport report = portico::run_doctor(given("localhost", std::to_string(server.port())), &recorder);
+  DoctorReport report = portico::diagnose_connection(given("localhost", std::to_string(server.port())), &recorder);
   ASSERT_TRUE(report.passed()) << portico::doctor_text(report);
   nlohmann::json d = nlohmann::json::parse(portico::doctor_json(report).dump());
   const nlohmann::json &steps = d["steps"];
@@ -219,7 +220,7 @@ TEST(PorticoDoctor, ThePassingRunShowsItsFindingsAndTheWaits) {
 TEST(PorticoDoctor, IncompatibleVersionsAndBadFieldsStopWithTheirReason) {
   ZentrixdProcess old_server({"--server-version", "5.1-AA 001"});
   ASSERT_GT(old_server.port(), 0);
-  DoctorReport report = portico::run_doctor(given("127.0.0.1", std::to_string(old_server.port())), nullptr);
+  DoctorReport report = portico::diagnose_connection(given("127.0.0.1", std::to_string(old_server.port())), nullptr);
   ASSERT_FALSE(report.passed());
   EXPECT_EQ(report.steps.back().id, "versions");
   EXPECT_NE(report.steps.back().result.find("client 2.1.0 (level 1), server 5.1-AA 001 (level 1): not compatible, "
@@ -241,9 +242,44 @@ TEST(PorticoDoctor, IncompatibleVersionsAndBadFieldsStopWithTheirReason) {
        "the user is longer than 49 characters"},
   };
   for (const Field &f : fields) {
-    DoctorReport checked = portico::run_doctor(f.target, nullptr);
+    DoctorReport checked = portico::diagnose_connection(f.target, nullptr);
     ASSERT_EQ(checked.steps.size(), 1u);
     EXPECT_FALSE(checked.passed());
     EXPECT_NE(checked.steps[0].result.find(f.problem), std::string::npos) << checked.steps[0].result;
+  }
+}
+
+TEST(PorticoDoctor, TheCommandReportsAsTextOrJsonWithItsExitStatus) {
+  auto doctor = [](const std::string &words, const std::string &input = "") {
+    return omra::test::shell_run("printf '%s' '" + input + "' | '" PORTICO_PATH "' doctor " + words + " 2>&1");
+  };
+  ZentrixdProcess server({"--account", account()});
+  ASSERT_GT(server.port(), 0);
+  std::string given = "--server 127.0.0.1 --port " + std::to_string(server.port()) + " --service SVC --user ann";
+
+  omra::test::Outcome passed = doctor(given + " --password-stdin", std::string(kPassword) + "\n");
+  EXPECT_EQ(passed.status, 0) << passed.output;
+  EXPECT_EQ(passed.output.rfind("Examining the connection to 127.0.0.1 port " + std::to_string(server.port()) + ":\n", 0),
+            0u)
+      << passed.output;
+  EXPECT_EQ(omra::test::count(passed.output, "  [ok] "), 10) << passed.output;
+  EXPECT_NE(passed.output.find("Every step passed: the connection works.\n"), std::string::npos) << passed.output;
+
+  omra::test::Outcome refused = doctor(given + " --password-stdin --json", "wrong\n");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  nlohmann::json document = nlohmann::json::parse(refused.output);
+  EXPECT_EQ(document["failed_step"], "login");
+  EXPECT_NE(document["hint"].get<std::string>().find("wrong password for user ann"), std::string::npos);
+
+  for (const omra::test::Outcome &run : {passed, refused}) {
+    EXPECT_EQ(run.output.find(kPassword), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("wrong\n"), std::string::npos) << run.output;
+  }
+
+  for (const char *mistake : {"", "Sales --server 127.0.0.1", "--server 127.0.0.1 --port 1 --service S",
+                              "--server h --port 1 --service s --user u --password pw"}) {
+    omra::test::Outcome run = doctor(mistake);
+    EXPECT_EQ(run.status, 2) << mistake << ": " << run.output;
+    EXPECT_EQ(omra::test::count(run.output, "\n"), 1) << run.output;
   }
 }

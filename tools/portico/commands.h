@@ -28,6 +28,7 @@ int run_demo(const std::vector<std::string> &args);
 int run_driver(const std::vector<std::string> &args);
 int run_dsn(const std::vector<std::string> &args);
 int run_connect(const std::vector<std::string> &args);
+int run_doctor(const std::vector<std::string> &args);
 
 extern const char kListHelp[];
 extern const char kShowHelp[];
@@ -43,5 +44,6 @@ extern const char kDemoHelp[];
 extern const char kDriverHelp[];
 extern const char kDsnHelp[];
 extern const char kConnectHelp[];
+extern const char kDoctorHelp[];
 
 }  // namespace portico

@@ -136,6 +136,7 @@ class Doctor {
   }
 
   void run() {
+    report_->subject = doctor_subject(target_);
     if (!connection()) return;
     InfoToConnectRequest(info_, &request_);
     request_.protocol_selector = 0;  // the socket transport, as the connection test asks for
@@ -149,7 +150,6 @@ class Doctor {
   // The stored connection read with Portico's loader, or the given one; then its fields checked.
   bool connection() {
     if (target_.stored) {
-      report_->subject = "the stored connection " + in_quotes(target_.name);
       run_.begin("connection", "read and check the stored connection " + in_quotes(target_.name));
       report_->connection["name"] = target_.name;
       bool system = false;
@@ -166,7 +166,6 @@ class Doctor {
       report_->connection["store"] = hive_name(system);
       LoadConnectInfo(hive_of(system), stored_name_.c_str(), info_, PORTICO_CONNECTION_STORE);
     } else {
-      report_->subject = "the connection to " + target_.server + " port " + target_.port;
       run_.begin("connection", "check the connection given on the command line");
       bool digits = !target_.port.empty() && target_.port.find_first_not_of("0123456789") == std::string::npos;
       info_.m_strServer = target_.server.c_str();
@@ -340,7 +339,7 @@ class Doctor {
       std::string said = text.empty() ? "no message" : "\"" + text + "\"";
       return run_.fail("refused with status " + std::to_string(status) + ": " + said,
                        "The server refused the login" + (text.empty() ? std::string(" without a message") : " and said " + said) +
-                           ". Check the user name, the password and the service " + in_quotes(request_.service) +
+                           "; check the user name, the password and the service " + in_quotes(request_.service) +
                            " with the server's administrator.");
     }
     if (rc != 0) {
@@ -589,13 +588,18 @@ class Doctor {
 
 }  // namespace
 
-DoctorReport run_doctor(const DoctorTarget &target, DoctorObserver *observer) {
+DoctorReport diagnose_connection(const DoctorTarget &target, DoctorObserver *observer) {
   DoctorReport report;
   Doctor(target, &report, observer).run();
   return report;
 }
 
-std::string doctor_header(const DoctorReport &report) { return "Examining " + report.subject + ":\n"; }
+std::string doctor_subject(const DoctorTarget &target) {
+  return target.stored ? "the stored connection " + in_quotes(target.name)
+                       : "the connection to " + target.server + " port " + target.port;
+}
+
+std::string doctor_header(const std::string &subject) { return "Examining " + subject + ":\n"; }
 
 std::string doctor_step_line(const DoctorStep &step) {
   char head[48];
@@ -610,7 +614,7 @@ std::string doctor_closing(const DoctorReport &report) {
 }
 
 std::string doctor_text(const DoctorReport &report) {
-  std::string text = doctor_header(report);
+  std::string text = doctor_header(report.subject);
   for (const DoctorStep &step : report.steps) text += doctor_step_line(step);
   return text + doctor_closing(report);
 }

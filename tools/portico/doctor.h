@@ -48,7 +48,7 @@ struct DoctorStep {
 };
 
 struct DoctorReport {
-  std::string subject;  // which connection, for the header line (never the password)
+  std::string subject;  // doctor_subject of the target
   nlohmann::ordered_json connection = nlohmann::ordered_json::object();
   std::vector<DoctorStep> steps;
   bool passed() const { return !steps.empty() && steps.back().passed; }
@@ -68,11 +68,15 @@ class DoctorObserver {
 };
 
 // Runs the steps against the target until one fails. The observer may be null.
-DoctorReport run_doctor(const DoctorTarget &target, DoctorObserver *observer);
+DoctorReport diagnose_connection(const DoctorTarget &target, DoctorObserver *observer);
+
+// Which connection the doctor examines, for a person: "the stored connection 'Sales'", "the
+// connection to db1 port 23341".
+std::string doctor_subject(const DoctorTarget &target);
 
 // The header line, one step's line, and the closing lines (the hint of a failed step, the verdict);
 // the text report is the header, every step's line and the closing lines.
-std::string doctor_header(const DoctorReport &report);
+std::string doctor_header(const std::string &subject);
 std::string doctor_step_line(const DoctorStep &step);
 std::string doctor_closing(const DoctorReport &report);
 std::string doctor_text(const DoctorReport &report);

@@ -24,6 +24,8 @@ const portico::Command kCommands[] = {
     {"dsn", "add, configure or remove a data source with its connection", portico::kDsnHelp, portico::run_dsn},
     {"driver", "register or remove the Portico driver and setup library in unixODBC", portico::kDriverHelp,
      portico::run_driver},
+    {"doctor", "find out step by step why a connection does not work", portico::kDoctorHelp,
+     portico::run_doctor},
     {"ping", "log in to a server, ping it and disconnect", portico::kPingHelp, portico::run_ping},
     {"demo", "store, list, test and remove a connection against a simulated server", portico::kDemoHelp,
      portico::run_demo},
