@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev                    # tests and benchmarks
   clang libclang-rt-dev                            # fuzz targets
   libsqlite3-dev                                   # registry stores
+  libcli11-dev nlohmann-json3-dev                  # command lines, JSON
   unixodbc unixodbc-dev odbcinst                   # ODBC data sources
   qt6-base-dev libgl-dev                           # Qt presenter
   nlohmann-json3-dev                               # JSON of portico doctor

@@ -1,5 +1,5 @@
-// The parts of the portico command that have no registry or network behind them: option parsing,
-// the JSON reader and writer, and the export format.
+// The parts of the portico command that have no registry or network behind them: NAME=VALUE
+// assignments, the JSON reader and writer, and the export format.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,64 +10,7 @@
 #include "transfer.h"
 
 using portico::ConnectionDoc;
-using portico::OptionSpec;
-using portico::ParsedArgs;
 namespace json = portico::json;
-
-namespace {
-
-bool parse(std::vector<std::string> args, const OptionSpec &spec, ParsedArgs *out, std::string *error) {
-  return portico::parse_args(args, spec, out, error);
-}
-
-const OptionSpec kAddSpec{{"server", "var"}, {"system"}, {"var"}, 1, 1, "a connection name"};
-
-}  // namespace
-
-TEST(PorticoOptions, WordsRepeatedOptionsAndTheEndOfOptions) {
-  ParsedArgs args;
-  std::string error;
-  ASSERT_TRUE(parse({"Sales", "--server", "h", "--var", "A=1", "--var=B=2", "--system"}, kAddSpec, &args, &error))
-      << error;
-  EXPECT_EQ(args.words, std::vector<std::string>{"Sales"});
-  EXPECT_EQ(args.value("server"), "h");
-  EXPECT_EQ(args.repeated("var"), (std::vector<std::string>{"A=1", "B=2"}));
-  EXPECT_TRUE(args.flag("system"));
-
-  ParsedArgs dashed;
-  ASSERT_TRUE(parse({"--server", "h", "--", "--odd-name"}, kAddSpec, &dashed, &error)) << error;
-  EXPECT_EQ(dashed.words, std::vector<std::string>{"--odd-name"});
-
-  ParsedArgs standard_input;
-  ASSERT_TRUE(parse({"-", "--server", "h"}, kAddSpec, &standard_input, &error)) << error;
-  EXPECT_EQ(standard_input.words, std::vector<std::string>{"-"});
-}
-
-TEST(PorticoOptions, MistakesAreRefusedWithTheirReason) {
-  struct Case {
-    std::vector<std::string> args;
-    const char *reason;
-  } cases[] = {
-      {{}, "a connection name is required"},
-      {{"A", "B"}, "unexpected argument 'B'"},
-      {{"A", "--server", "h", "--server", "i"}, "--server is given twice"},
-      {{"A", "--server"}, "--server needs a value"},
-      {{"A", "--system=1"}, "--system takes no value"},
-      {{"A", "--password", "x"}, "--password-stdin"},
-      {{"A", "--colour", "red"}, "unknown option --colour"},
-      {{"A", "-s"}, "unexpected argument '-s'"},
-  };
-  for (const Case &c : cases) {
-    ParsedArgs args;
-    std::string error;
-    EXPECT_FALSE(parse(c.args, kAddSpec, &args, &error)) << c.reason;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-  }
-  ParsedArgs help;
-  std::string error;
-  EXPECT_TRUE(parse({"--help"}, kAddSpec, &help, &error)) << "--help needs no name";
-  EXPECT_TRUE(help.help);
-}
 
 TEST(PorticoOptions, AssignmentsSplitAtTheirFirstEqualsSign) {
   std::string name, value;

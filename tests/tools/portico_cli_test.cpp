@@ -41,27 +41,65 @@ TEST(PorticoCli, EverySubcommandHasHelp) {
     EXPECT_EQ(help.output.rfind(std::string("usage: portico ") + command, 0), 0u) << help.output;
     EXPECT_EQ(portico(std::string("help ") + command).output, help.output);
   }
+  // The actions of driver and dsn have their command's help.
+  for (const char *action : {"driver install", "driver remove", "dsn add", "dsn config", "dsn remove"}) {
+    Outcome help = portico(std::string(action) + " --help");
+    EXPECT_EQ(help.status, 0) << action;
+    EXPECT_EQ(help.output, portico(std::string("help ") + std::string(action).substr(0, std::string(action).find(' '))).output)
+        << action;
+  }
 }
 
-TEST(PorticoCli, MistakesAreOneLineAndANonZeroStatus) {
-  const char *cases[] = {
-      "",                                   // no command
-      "frobnicate",                         // unknown command
-      "ping --server",                      // a value is missing
-      "ping --server h --port 1 --user u",  // --service is required
-      "ping --bogus 1",                     // unknown option
-      "demo --no-reconnect=yes",            // a flag with a value
-      "ping --server h --port 1 --service s --user u --password secret",
+TEST(PorticoCli, VersionIsTheLibrariesVersion) {
+  Outcome version = portico("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "portico " OMRA_VERSION "\n");
+}
+
+TEST(PorticoCli, MistakesAreOneLineAndStatus2) {
+  EXPECT_EQ(portico("").status, 2) << "no command: the usage text";
+  struct Case {
+    const char *words;
+    const char *reason;
+  } cases[] = {
+      {"frobnicate", "unknown command 'frobnicate'"},
+      {"help frobnicate", "unknown command 'frobnicate'"},
+      {"ping --server", "option --server needs a value"},
+      {"ping --server h --port 1 --user u", "--service is required"},
+      {"ping --server h --server i --port 1 --service s --user u", "option --server is given twice"},
+      {"ping --bogus 1", "unknown option --bogus"},
+      {"ping --bogus=1", "unknown option --bogus"},
+      {"ping -s", "unexpected argument '-s'"},
+      {"demo --no-reconnect=yes", "option --no-reconnect takes no value"},
+      {"ping --server h --port 1 --service s --user u --password secret", "use --password-stdin"},
+      {"show", "a connection name is required"},
+      {"show A B", "unexpected argument 'B'"},
+      {"list A", "unexpected argument 'A'"},
+      {"test A --system --user", "--system and --user exclude each other"},
+      {"driver frobnicate", "unknown action 'frobnicate'"},
   };
-  for (const char *words : cases) {
-    Outcome run = portico(words);
-    EXPECT_NE(run.status, 0) << words;
-    if (std::string(words).empty()) continue;  // the usage text
-    EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
+  for (const Case &c : cases) {
+    Outcome run = portico(c.words);
+    EXPECT_EQ(run.status, 2) << c.words;
+    EXPECT_EQ(lines(run.output), 1) << c.words << ": " << run.output;
     EXPECT_EQ(run.output.rfind("portico: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.words << ": " << run.output;
   }
-  Outcome password = portico("ping --server h --port 1 --service s --user u --password secret");
-  EXPECT_NE(password.output.find("--password-stdin"), std::string::npos) << password.output;
+}
+
+TEST(PorticoCli, WordsRepeatedOptionsAndTheEndOfOptions) {
+  // "--" ends the options: a name may begin with dashes. "-" is a word. --var is given twice, once as
+  // --var=NAME=VALUE.
+  ASSERT_EQ(portico("add --server h --var A=1 --var=B=2 -- --odd-name").status, 0);
+  ASSERT_EQ(portico("add - --server h").status, 0);
+  Outcome odd = portico("show -- --odd-name");
+  EXPECT_EQ(odd.status, 0) << odd.output;
+  EXPECT_NE(odd.output.find("A=1"), std::string::npos) << odd.output;
+  EXPECT_NE(odd.output.find("B=2"), std::string::npos) << odd.output;
+  EXPECT_EQ(portico("show -").status, 0);
+  // A connection may be called like a command.
+  ASSERT_EQ(portico("add list --server h").status, 0);
+  EXPECT_EQ(portico("show list").status, 0);
 }
 
 TEST(PorticoCli, PingLogsInPingsAndDisconnects) {

@@ -42,6 +42,9 @@ TEST(ZentrixdCommand, HelpPrintsTheUsageAndTheScenarios) {
   EXPECT_EQ(help.out.rfind("usage: zentrixd ", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("  reply-size=N "), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
+  ZentrixdRun version = zentrixd_run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zentrixd " OMRA_VERSION "\n");
 }
 
 TEST(ZentrixdCommand, AnUnknownScenarioExits2NamingTheKnownOnes) {

@@ -43,19 +43,40 @@ TEST(ZentrixdOptions, CommandLineAndConfigFileCombine) {
 }
 
 TEST(ZentrixdOptions, BadOptionsAreRefusedWithAReason) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"--port", "70000"},    {"--port"},          {"--account", "nouser"}, {"--reconnect", "maybe"},
-      {"--frobnicate", "1"},  {"stray"},           {"--config", "missing.conf"},
-      {"--server-error", "x"},
+  std::ofstream("unknown.conf") << "frobnicate 1\n";
+  struct Case {
+    std::vector<std::string> words;
+    const char *reason;
+  } cases[] = {
+      {{"--port", "70000"}, "bad port: 70000"},
+      {{"--port"}, "option --port needs a value"},
+      {{"--log=1"}, "option --log takes no value"},
+      {{"--account", "nouser"}, "an account is service:user:password, not nouser"},
+      {{"--reconnect", "maybe"}, "reconnect is on or off"},
+      {{"--frobnicate", "1"}, "unknown option --frobnicate"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"--config", "missing.conf"}, "cannot read config file missing.conf"},
+      {{"--config", "unknown.conf"}, "unknown option in unknown.conf: frobnicate"},
+      {{"--server-error", "x"}, "server-error is CODE:TEXT"},
   };
-  for (const auto &words : bad) {
+  for (const Case &c : cases) {
     zentrixd::Config config;
     std::string error;
-    EXPECT_FALSE(parse(words, &config, &error)) << words[0];
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(parse(c.words, &config, &error)) << c.words[0];
+    EXPECT_EQ(error, c.reason);
   }
   zentrixd::Scenario plain{"stop-instead", "", false};
   EXPECT_EQ(plain.number(200), 200);
+}
+
+TEST(ZentrixdOptions, OptionsTakeEffectInTheOrderGivenAConfigFileWhereItIsNamed) {
+  std::ofstream("port.conf") << "port 6000\n";
+  zentrixd::Config before, after;
+  std::string error;
+  ASSERT_TRUE(parse({"--port", "5000", "--config", "port.conf"}, &before, &error)) << error;
+  EXPECT_EQ(before.port, 6000);
+  ASSERT_TRUE(parse({"--config=port.conf", "--port=5000"}, &after, &error)) << error;
+  EXPECT_EQ(after.port, 5000);
 }
 
 TEST(ZentrixdOptions, EveryScenarioOfTheTableParsesToItsKind) {
@@ -108,12 +129,16 @@ TEST(ZentrixdOptions, ScenarioMistakesAreRefusedWithAReason) {
   }
 }
 
-TEST(ZentrixdOptions, HelpIsAFlag) {
+TEST(ZentrixdOptions, HelpAndVersionAreFlags) {
   zentrixd::Config config;
   std::string error;
   ASSERT_TRUE(parse({"--help", "--log"}, &config, &error)) << error;
   EXPECT_TRUE(config.help);
   EXPECT_TRUE(config.log);
+  EXPECT_FALSE(config.version);
+  zentrixd::Config version;
+  ASSERT_TRUE(parse({"--version"}, &version, &error)) << error;
+  EXPECT_TRUE(version.version);
 }
 
 }  // namespace

@@ -1,35 +1,29 @@
-// portico's subcommands. Each takes the words after its name and returns the process's exit status:
-// 0 on success, 1 when what it did failed, 2 for a usage error.
+// portico's commands. Each takes its options as the command line read them (options.h) and returns the
+// process's exit status: 0 on success, 1 when what it did failed, 2 for a usage error found only once
+// the command looks at what it was given.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "options.h"
 
 namespace portico {
 
-struct Command {
-  const char *name;
-  const char *summary;
-  const char *help;  // the full --help text
-  int (*run)(const std::vector<std::string> &args);
-};
+int run_list(const ListOptions &options);
+int run_show(const ShowOptions &options);
+int run_add(const ConnectionOptions &options);
+int run_edit(const ConnectionOptions &options);
+int run_remove(const RemoveOptions &options);
+int run_vars(const VarsOptions &options);
+int run_test(const TestOptions &options);
+int run_export(const ExportOptions &options);
+int run_import(const ImportOptions &options);
+int run_ping(const PingOptions &options);
+int run_demo(const DemoOptions &options);
+int run_driver(const DriverOptions &options);
+int run_dsn(const DsnOptions &options);
+int run_connect(const ConnectOptions &options);
+int run_doctor(const DoctorOptions &options);
 
-int run_list(const std::vector<std::string> &args);
-int run_show(const std::vector<std::string> &args);
-int run_add(const std::vector<std::string> &args);
-int run_edit(const std::vector<std::string> &args);
-int run_remove(const std::vector<std::string> &args);
-int run_vars(const std::vector<std::string> &args);
-int run_test(const std::vector<std::string> &args);
-int run_export(const std::vector<std::string> &args);
-int run_import(const std::vector<std::string> &args);
-int run_ping(const std::vector<std::string> &args);
-int run_demo(const std::vector<std::string> &args);
-int run_driver(const std::vector<std::string> &args);
-int run_dsn(const std::vector<std::string> &args);
-int run_connect(const std::vector<std::string> &args);
-int run_doctor(const std::vector<std::string> &args);
-
+// The --help texts, each beginning "usage: portico COMMAND".
 extern const char kListHelp[];
 extern const char kShowHelp[];
 extern const char kAddHelp[];

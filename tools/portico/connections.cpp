@@ -165,38 +165,18 @@ bool read_scrambled_password(std::string *scrambled, std::string *error) {
   return true;
 }
 
-const OptionSpec kConnectionSpec{{"server", "user", "port", "service", "path", "protocol", "var"},
-                                 {"password-stdin", "system", "dialog"},
-                                 {"var"},
-                                 1,
-                                 1,
-                                 "a connection name"};
-
-int add_or_edit(const std::vector<std::string> &args, bool add) {
+int add_or_edit(const ConnectionOptions &options, bool add) {
   const char *command = add ? "add" : "edit";
-  ParsedArgs parsed;
   std::string error;
-  if (!parse_args(args, kConnectionSpec, &parsed, &error)) return usage_error(command, error);
-  if (parsed.help) {
-    std::fputs(add ? kAddHelp : kEditHelp, stdout);
-    return 0;
-  }
-  if (parsed.flag("dialog")) {
-    if (add) return usage_error(command, "--dialog goes with 'portico edit' only");
-    for (const char *other : {"server", "user", "port", "service", "path", "protocol", "var", "password-stdin"}) {
-      if (parsed.has(other)) return usage_error(command, std::string("--dialog takes no --") + other);
-    }
-    return edit_with_dialog(parsed.words[0], parsed.flag("system"));
-  }
-  const std::string &name = parsed.words[0];
+  if (options.dialog) return edit_with_dialog(options.name, options.system);
+  const std::string &name = options.name;
   if (!valid_key_name(name)) {
     return usage_error(command, "'" + name + "' cannot name a connection (1 to 127 characters, no backslash)");
   }
-  if (add && parsed.value("server").empty()) return usage_error(command, "--server is required");
   std::vector<VariableDoc> variables;
-  if (!parse_variables(parsed.repeated("var"), &variables, &error)) return usage_error(command, error);
+  if (!parse_variables(options.variables, &variables, &error)) return usage_error(command, error);
   if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
-  bool system = parsed.flag("system");
+  bool system = options.system;
 
   ConnectionDoc doc;
   bool exists = false;
@@ -219,13 +199,13 @@ int add_or_edit(const std::vector<std::string> &args, bool add) {
     if (!read.ok()) return failure(read.message);
   }
 
-  if (parsed.has("server")) doc.server = parsed.value("server");
-  if (parsed.has("user")) doc.user = parsed.value("user");
-  if (parsed.has("port")) doc.port = stored_port(parsed.value("port"));
-  if (parsed.has("service")) doc.service = parsed.value("service");
-  if (parsed.has("path")) doc.path = parsed.value("path");
-  if (parsed.has("protocol")) doc.protocol = parsed.value("protocol");
-  if (parsed.flag("password-stdin") && !read_scrambled_password(&doc.scrambled_password, &error)) {
+  if (options.server) doc.server = *options.server;
+  if (options.user) doc.user = *options.user;
+  if (options.port) doc.port = stored_port(*options.port);
+  if (options.service) doc.service = *options.service;
+  if (options.path) doc.path = *options.path;
+  if (options.protocol) doc.protocol = *options.protocol;
+  if (options.password_stdin && !read_scrambled_password(&doc.scrambled_password, &error)) {
     return failure(error);
   }
   for (const VariableDoc &variable : variables) set_variable(&doc.variables, variable, !add);
@@ -254,23 +234,12 @@ void print_table(const std::vector<std::vector<std::string>> &rows) {
 
 }  // namespace
 
-int run_list(const std::vector<std::string> &args) {
-  OptionSpec spec{{}, {"system", "user", "json"}};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("list", error);
-  if (parsed.help) {
-    std::fputs(kListHelp, stdout);
-    return 0;
-  }
-  Scope scope;
-  if (!scope_of(parsed, &scope)) return usage_error("list", "--system and --user exclude each other");
-
+int run_list(const ListOptions &options) {
   std::vector<ConnectionDoc> docs;
   std::vector<std::string> failures;
-  list_connections(scope, &docs, &failures);
+  list_connections(options.scope, &docs, &failures);
 
-  if (parsed.flag("json")) {
+  if (options.json) {
     json::Value array = json::Value::array();
     for (const ConnectionDoc &doc : docs) array.push(connection_to_json(doc, false, false));
     std::fputs(json::write(array).c_str(), stdout);
@@ -289,23 +258,13 @@ int run_list(const std::vector<std::string> &args) {
   return failures.empty() ? 0 : 1;
 }
 
-int run_show(const std::vector<std::string> &args) {
-  OptionSpec spec{{}, {"system", "user", "json"}, {}, 1, 1, "a connection name"};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("show", error);
-  if (parsed.help) {
-    std::fputs(kShowHelp, stdout);
-    return 0;
-  }
-  Scope scope;
-  if (!scope_of(parsed, &scope)) return usage_error("show", "--system and --user exclude each other");
+int run_show(const ShowOptions &options) {
   bool system = false;
   std::string stored_name;
   ConnectionDoc doc;
-  StoreResult found = find_and_read_connection(parsed.words[0], scope, &system, &stored_name, &doc);
+  StoreResult found = find_and_read_connection(options.name, options.scope, &system, &stored_name, &doc);
   if (!found.ok()) return failure(found.message);
-  if (parsed.flag("json")) {
+  if (options.json) {
     std::fputs(json::write(connection_to_json(doc, false)).c_str(), stdout);
     return 0;
   }
@@ -341,22 +300,14 @@ int run_show(const std::vector<std::string> &args) {
   return 0;
 }
 
-int run_add(const std::vector<std::string> &args) { return add_or_edit(args, true); }
-int run_edit(const std::vector<std::string> &args) { return add_or_edit(args, false); }
+int run_add(const ConnectionOptions &options) { return add_or_edit(options, true); }
+int run_edit(const ConnectionOptions &options) { return add_or_edit(options, false); }
 
-int run_remove(const std::vector<std::string> &args) {
-  OptionSpec spec{{}, {"system"}, {}, 1, 1, "a connection name"};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("remove", error);
-  if (parsed.help) {
-    std::fputs(kRemoveHelp, stdout);
-    return 0;
-  }
-  bool system = parsed.flag("system");
+int run_remove(const RemoveOptions &options) {
+  bool system = options.system;
   bool found_system = false;
   std::string stored_name;
-  StoreResult found = find_connection(parsed.words[0], system ? Scope::System : Scope::User, &found_system, &stored_name);
+  StoreResult found = find_connection(options.name, system ? Scope::System : Scope::User, &found_system, &stored_name);
   if (!found.ok()) return failure(found.message);
   StoreResult removed = remove_connection(system, stored_name);
   if (!removed.ok()) return failure(removed.message);
@@ -364,35 +315,20 @@ int run_remove(const std::vector<std::string> &args) {
   return 0;
 }
 
-int run_vars(const std::vector<std::string> &args) {
-  OptionSpec spec{{"set", "description", "unset"}, {"system", "user", "dialog"}, {"set", "unset"}, 1, 1, "a connection name"};
-  ParsedArgs parsed;
+int run_vars(const VarsOptions &options) {
+  if (options.dialog) {
+    return vars_with_dialog(options.name, options.scope == Scope::System, options.scope == Scope::User);
+  }
   std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("vars", error);
-  if (parsed.help) {
-    std::fputs(kVarsHelp, stdout);
-    return 0;
-  }
-  Scope scope;
-  if (!scope_of(parsed, &scope)) return usage_error("vars", "--system and --user exclude each other");
-  if (parsed.flag("dialog")) {
-    if (parsed.has("set") || parsed.has("unset") || parsed.has("description")) {
-      return usage_error("vars", "--dialog takes no --set, --unset or --description");
-    }
-    return vars_with_dialog(parsed.words[0], parsed.flag("system"), parsed.flag("user"));
-  }
   std::vector<VariableDoc> sets;
-  if (!parse_variables(parsed.repeated("set"), &sets, &error)) return usage_error("vars", error);
-  if (parsed.has("description") && sets.size() != 1) {
-    return usage_error("vars", "--description goes with exactly one --set");
-  }
-  if (parsed.has("description")) sets[0].description = parsed.value("description");
-  std::vector<std::string> unsets = parsed.repeated("unset");
+  if (!parse_variables(options.set, &sets, &error)) return usage_error("vars", error);
+  if (options.description) sets[0].description = *options.description;
+  const std::vector<std::string> &unsets = options.unset;
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 
   bool system = false;
   std::string stored_name;
-  StoreResult found = find_connection(parsed.words[0], scope, &system, &stored_name);
+  StoreResult found = find_connection(options.name, options.scope, &system, &stored_name);
   if (!found.ok()) return failure(found.message);
 
   if (sets.empty() && unsets.empty()) {
@@ -419,7 +355,7 @@ int run_vars(const std::vector<std::string> &args) {
     }
     doc.variables.erase(it);
   }
-  for (const VariableDoc &variable : sets) set_variable(&doc.variables, variable, !parsed.has("description"));
+  for (const VariableDoc &variable : sets) set_variable(&doc.variables, variable, !options.description);
   StoreResult written = write_variables(system, stored_name, doc.variables);
   if (!written.ok()) return failure(written.message);
   for (const std::string &name : unsets) std::printf("Removed variable '%s'.\n", name.c_str());

@@ -42,22 +42,9 @@ const char kConnectHelp[] =
     "--nt-web lists only scheduler servers. The exit status is 0 when a connection was chosen (in\n"
     "mode 1: when the wizard went on with Next).\n";
 
-int run_driver(const std::vector<std::string> &args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kDriverHelp, stdout);
-    return 0;
-  }
-  if (args.empty()) return usage_error("driver", "install or remove?");
-  ParsedArgs parsed;
-  std::string error;
-  std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (!parse_args(rest, OptionSpec{{}, {"system"}}, &parsed, &error)) return usage_error("driver", error);
-  if (parsed.help) {
-    std::fputs(kDriverHelp, stdout);
-    return 0;
-  }
+int run_driver(const DriverOptions &options) {
   CString failure;
-  if (args[0] == "install") {
+  if (options.install) {
     if (!portico::detail::InstallPorticoDriver(&failure)) {
       std::fprintf(stderr, "portico: the driver could not be registered: %s\n", static_cast<const char *>(failure));
       return 1;
@@ -66,27 +53,16 @@ int run_driver(const std::vector<std::string> &args) {
                 static_cast<const char *>(portico::detail::PorticoSetupLibraryPath()));
     return 0;
   }
-  if (args[0] == "remove") {
-    if (parsed.has("system")) return usage_error("driver", "remove takes no --system");
-    if (!portico::detail::RemovePorticoDriver(&failure)) {
-      std::fprintf(stderr, "portico: the driver could not be removed: %s\n", static_cast<const char *>(failure));
-      return 1;
-    }
-    std::puts("Removed \"TRLODBC (English) Driver 32\" from unixODBC's drivers.");
-    return 0;
+  if (!portico::detail::RemovePorticoDriver(&failure)) {
+    std::fprintf(stderr, "portico: the driver could not be removed: %s\n", static_cast<const char *>(failure));
+    return 1;
   }
-  return usage_error("driver", "unknown action '" + args[0] + "'");
+  std::puts("Removed \"TRLODBC (English) Driver 32\" from unixODBC's drivers.");
+  return 0;
 }
 
-int run_dsn(const std::vector<std::string> &args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kDsnHelp, stdout);
-    return 0;
-  }
-  if (args.empty()) return usage_error("dsn", "add, config or remove?");
-  const std::string &action = args[0];
-  if (action == "add") {
-    if (args.size() != 1) return usage_error("dsn", "add takes no name: it is entered in the Setup dialog");
+int run_dsn(const DsnOptions &options) {
+  if (options.action == DsnOptions::Action::Add) {
     char name[PORTICO_DSN_NAME_BUFFER] = {0};
     if (!Portico_TrlODBCAddDSN(nullptr, name)) {
       std::fputs("No data source was added.\n", stderr);
@@ -95,10 +71,8 @@ int run_dsn(const std::vector<std::string> &args) {
     std::printf("Added data source and connection \"%s\".\n", name);
     return 0;
   }
-  if (action != "config" && action != "remove") return usage_error("dsn", "unknown action '" + action + "'");
-  if (args.size() != 2 || args[1].empty()) return usage_error("dsn", action + " needs one data-source NAME");
-  const char *name = args[1].c_str();
-  if (action == "config") {
+  const char *name = options.name.c_str();
+  if (options.action == DsnOptions::Action::Config) {
     if (!Portico_TrlODBCConfigDSN(nullptr, name)) {
       std::fprintf(stderr, "Data source \"%s\" was not configured (no such connection, or cancelled).\n", name);
       return 1;
@@ -114,21 +88,9 @@ int run_dsn(const std::vector<std::string> &args) {
   return 0;
 }
 
-int run_connect(const std::vector<std::string> &args) {
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, OptionSpec{{"mode"}, {"nt-web"}}, &parsed, &error)) return usage_error("connect", error);
-  if (parsed.help) {
-    std::fputs(kConnectHelp, stdout);
-    return 0;
-  }
-  std::string mode_text = parsed.value("mode", "0");
-  if (mode_text != "0" && mode_text != "1" && mode_text != "2" && mode_text != "666") {
-    return usage_error("connect", "--mode is 0, 1, 2 or 666");
-  }
-  int mode = std::atoi(mode_text.c_str());
+int run_connect(const ConnectOptions &options) {
   CConnectInfo info;
-  int result = OmraConnect(info, "", 0, mode, nullptr, parsed.has("nt-web") ? 1 : 0);
+  int result = OmraConnect(info, "", 0, options.mode, nullptr, options.nt_web ? 1 : 0);
   if (!info.m_strConnectName.IsEmpty()) {
     std::printf("connection:   %s (%s)\n", static_cast<const char *>(info.m_strConnectName),
                 info.m_hHive == HKEY_LOCAL_MACHINE ? "system" : "user");

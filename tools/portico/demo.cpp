@@ -100,21 +100,14 @@ const char kDemoHelp[] =
     "  --my-store        store the demo connection among your own connections (and remove it at the\n"
     "                    end); refused when a connection of its name exists there\n";
 
-int run_demo(const std::vector<std::string> &args) {
-  OptionSpec spec{{"zentrixd"}, {"no-reconnect", "my-store"}};
-  ParsedArgs parsed;
+int run_demo(const DemoOptions &options) {
   std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("demo", error);
-  if (parsed.help) {
-    std::fputs(kDemoHelp, stdout);
-    return 0;
-  }
-  bool reconnect = !parsed.flag("no-reconnect");
-  std::string program = parsed.value("zentrixd", find_zentrixd());
+  bool reconnect = !options.no_reconnect;
+  std::string program = options.zentrixd ? *options.zentrixd : find_zentrixd();
 
   // The stores are chosen before anything touches the registry.
   TemporaryStores stores;
-  bool own_store = parsed.flag("my-store");
+  bool own_store = options.my_store;
   if (!own_store && !stores.create(&error)) return failure(error);
   if (own_store) {
     bool system = false;

@@ -1,5 +1,6 @@
 // portico doctor: which step of a connection fails, and what to do about it.
-#include <cstdio>
+#include <strings.h>
+
 #include <string>
 
 #include "cli.h"
@@ -35,42 +36,20 @@ const char kDoctorHelp[] =
     "  --password-stdin    read the password from the first line of standard input\n"
     "  --json              the same steps as one JSON document on standard output\n";
 
-int run_doctor(const std::vector<std::string> &args) {
-  OptionSpec spec{{"server", "port", "service", "user"}, {"password-stdin", "json", "system"}, {}, 0, 1,
-                  "a connection name"};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("doctor", error);
-  if (parsed.help) {
-    std::fputs(kDoctorHelp, stdout);
-    return 0;
-  }
+int run_doctor(const DoctorOptions &options) {
   DoctorTarget target;
-  bool given = parsed.has("server") || parsed.has("port") || parsed.has("service") || parsed.has("user") ||
-               parsed.flag("password-stdin");
-  if (parsed.words.empty() == !given) {
-    return usage_error("doctor", parsed.words.empty() ? "a connection name, or --server, --port, --service and --user"
-                                                      : "a connection name or --server, not both");
+  target.stored = !options.name.empty();
+  target.name = options.name;
+  target.scope = options.scope;
+  target.server = options.server;
+  target.port = options.port;
+  target.service = options.service;
+  target.user = options.user;
+  if (options.password_stdin && !read_password_line(&target.password)) {
+    return failure("no password on standard input");
   }
-  if (!given) {
-    target.stored = true;
-    target.name = parsed.words[0];
-    if (parsed.flag("system")) target.scope = Scope::System;
-  } else {
-    if (parsed.flag("system")) return usage_error("doctor", "--system is for a stored connection");
-    for (const char *required : {"server", "port", "service", "user"}) {
-      if (parsed.value(required).empty()) return usage_error("doctor", std::string("--") + required + " is required");
-    }
-    target.server = parsed.value("server");
-    target.port = parsed.value("port");
-    target.service = parsed.value("service");
-    target.user = parsed.value("user");
-    if (parsed.flag("password-stdin") && !read_password_line(&target.password)) {
-      return failure("no password on standard input");
-    }
-  }
-  int status = run_doctor_and_report(target, parsed.flag("json"));
-  target.password.assign(target.password.size(), '\0');
+  int status = run_doctor_and_report(target, options.json);
+  explicit_bzero(target.password.data(), target.password.size());
   return status;
 }
 

@@ -29,26 +29,14 @@ const char kPingHelp[] =
     "                      never taken on the command line); without it the password is empty\n"
     "  --debug             write TRLIPC's event and packet dumps to ipc<pid>.log in the current folder\n";
 
-int run_ping(const std::vector<std::string> &args) {
-  OptionSpec spec{{"server", "port", "service", "user"}, {"password-stdin", "debug"}};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("ping", error);
-  if (parsed.help) {
-    std::fputs(kPingHelp, stdout);
-    return 0;
-  }
-  for (const char *required : {"server", "port", "service", "user"}) {
-    if (parsed.value(required).empty()) return usage_error("ping", std::string("--") + required + " is required");
-  }
+int run_ping(const PingOptions &options) {
   std::string password;
-  if (parsed.flags.count("password-stdin") && !read_password_line(&password)) {
+  if (options.password_stdin && !read_password_line(&password)) {
     std::fprintf(stderr, "portico: no password on standard input\n");
     return 1;
   }
-  int debug = parsed.flags.count("debug") ? 1 : 0;
-  rpi_connect_info info = make_connect_info(parsed.value("server"), parsed.value("port"), parsed.value("service"),
-                                            parsed.value("user"), password, debug);
+  int debug = options.debug ? 1 : 0;
+  rpi_connect_info info = make_connect_info(options.server, options.port, options.service, options.user, password, debug);
   password.assign(password.size(), '\0');
 
   std::printf("Connecting to %s port %s as %s (service %s) ...\n", info.server, info.port, info.user, info.service);

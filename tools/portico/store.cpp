@@ -93,12 +93,6 @@ StoreResult connection_names(bool system, std::vector<std::string> *names) {
   return {};
 }
 
-bool scope_of(const ParsedArgs &args, Scope *scope) {
-  if (args.flag("system") && args.flag("user")) return false;
-  *scope = args.flag("system") ? Scope::System : args.flag("user") ? Scope::User : Scope::Any;
-  return true;
-}
-
 StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name) {
   for (bool in_system : {false, true}) {
     if ((scope == Scope::User && in_system) || (scope == Scope::System && !in_system)) continue;

@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "omraplatform/registry.h"
+#include "options.h"
 #include "transfer.h"
 
 struct OmraConnection;
 
 namespace portico {
-
-// Which hive a command works on.
-enum class Scope { Any, User, System };
-
-// --system and --user as a scope; false (a usage error) when both are given.
-bool scope_of(const ParsedArgs &args, Scope *scope);
 
 inline HKEY hive_of(bool system) { return system ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 inline const char *store_name(bool system) { return system ? "the system store" : "the user store"; }

@@ -22,21 +22,11 @@ const char kTestHelp[] =
     "  --system   only a system connection\n"
     "  --user     only one of your own connections\n";
 
-int run_test(const std::vector<std::string> &args) {
-  OptionSpec spec{{}, {"system", "user"}, {}, 1, 1, "a connection name"};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("test", error);
-  if (parsed.help) {
-    std::fputs(kTestHelp, stdout);
-    return 0;
-  }
-  Scope scope;
-  if (!scope_of(parsed, &scope)) return usage_error("test", "--system and --user exclude each other");
+int run_test(const TestOptions &options) {
   bool system = false;
   std::string stored_name;
   ConnectionDoc doc;
-  StoreResult found = find_and_read_connection(parsed.words[0], scope, &system, &stored_name, &doc);
+  StoreResult found = find_and_read_connection(options.name, options.scope, &system, &stored_name, &doc);
   if (!found.ok()) return failure(found.message);
 
   std::printf("Testing %s connection '%s': server %s, port %s, service %s, user %s ...\n", hive_name(system),

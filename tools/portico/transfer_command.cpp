@@ -76,36 +76,28 @@ bool write_whole_file(const std::string &path, const std::string &text, std::str
 
 }  // namespace
 
-int run_export(const std::vector<std::string> &args) {
-  OptionSpec spec{{"output"}, {"system", "user"}, {}, 0, -1, "a connection name"};
-  ParsedArgs parsed;
-  std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("export", error);
-  if (parsed.help) {
-    std::fputs(kExportHelp, stdout);
-    return 0;
-  }
-  if (parsed.flag("system") && parsed.flag("user")) return usage_error("export", "--system and --user exclude each other");
-  Scope scope = parsed.flag("system") ? Scope::System : parsed.flag("user") ? Scope::User : Scope::Any;
+int run_export(const ExportOptions &options) {
+  const std::vector<std::string> &wanted_names = options.names;
+  Scope scope = options.scope;
 
   // System connections first, then the user's, as the listing has them.
   std::vector<std::pair<bool, std::string>> chosen;
-  std::vector<bool> named(parsed.words.size(), false);
+  std::vector<bool> named(wanted_names.size(), false);
   for (bool system : {true, false}) {
     if (!in_scope(scope, system)) continue;
     std::vector<std::string> names;
     StoreResult listed = connection_names(system, &names);
     if (!listed.ok()) return failure(listed.message);
     for (const std::string &name : names) {
-      bool wanted = parsed.words.empty();
-      for (size_t i = 0; i < parsed.words.size(); ++i) {
-        if (same_name(name, parsed.words[i])) wanted = named[i] = true;
+      bool wanted = wanted_names.empty();
+      for (size_t i = 0; i < wanted_names.size(); ++i) {
+        if (same_name(name, wanted_names[i])) wanted = named[i] = true;
       }
       if (wanted) chosen.emplace_back(system, name);
     }
   }
-  for (size_t i = 0; i < parsed.words.size(); ++i) {
-    if (!named[i]) return failure("no connection named '" + parsed.words[i] + "'; nothing exported");
+  for (size_t i = 0; i < wanted_names.size(); ++i) {
+    if (!named[i]) return failure("no connection named '" + wanted_names[i] + "'; nothing exported");
   }
 
   std::vector<ConnectionDoc> docs;
@@ -116,30 +108,23 @@ int run_export(const std::vector<std::string> &args) {
     docs.push_back(std::move(doc));
   }
   std::string text = json::write(export_document(docs));
-  if (!parsed.has("output")) {
+  if (!options.output) {
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : failure("cannot write the export to standard output");
   }
   mode_t previous = ::umask(077);
-  bool written = write_whole_file(parsed.value("output"), text, &error);
+  std::string error;
+  bool written = write_whole_file(*options.output, text, &error);
   ::umask(previous);
   if (!written) return failure(error);
   std::printf("Exported %zu connection%s to %s.\n", docs.size(), docs.size() == 1 ? "" : "s",
-              parsed.value("output").c_str());
+              options.output->c_str());
   return 0;
 }
 
-int run_import(const std::vector<std::string> &args) {
-  OptionSpec spec{{}, {"replace", "system", "user"}, {}, 1, 1, "a file name"};
-  ParsedArgs parsed;
+int run_import(const ImportOptions &options) {
   std::string error;
-  if (!parse_args(args, spec, &parsed, &error)) return usage_error("import", error);
-  if (parsed.help) {
-    std::fputs(kImportHelp, stdout);
-    return 0;
-  }
-  if (parsed.flag("system") && parsed.flag("user")) return usage_error("import", "--system and --user exclude each other");
-  const std::string &file = parsed.words[0];
+  const std::string &file = options.file;
   std::string text;
   if (file == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -155,8 +140,7 @@ int run_import(const std::vector<std::string> &args) {
   std::vector<ConnectionDoc> docs;
   if (!read_export_document(document, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
   for (ConnectionDoc &doc : docs) {
-    if (parsed.flag("system")) doc.system = true;
-    if (parsed.flag("user")) doc.system = false;
+    if (options.scope != Scope::Any) doc.system = options.scope == Scope::System;
   }
 
   // Every conflict is found before anything is written.
@@ -178,7 +162,7 @@ int run_import(const std::vector<std::string> &args) {
     StoreResult found = find_connection(docs[i].name, docs[i].system ? Scope::System : Scope::User, &system, &stored_name);
     if (!found.ok() && !found.missing()) return failure(found.message + "; nothing imported");
     exists[i] = found.ok();
-    if (exists[i] && !parsed.flag("replace")) {
+    if (exists[i] && !options.replace) {
       return failure("connection '" + stored_name + "' exists in " + store_name(system) +
                      "; nothing imported (--replace overwrites it)");
     }

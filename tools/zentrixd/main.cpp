@@ -59,6 +59,10 @@ int main(int argc, char **argv) {
     std::fputs(zentrixd::usage().c_str(), stdout);
     return 0;
   }
+  if (config.version) {
+    std::puts("zentrixd " OMRA_VERSION);
+    return 0;
+  }
   uint32_t address = 0;
   if (!trl::parse_dotted_address(config.address.c_str(), &address)) {
     std::fprintf(stderr, "zentrixd: the address must be a dotted IPv4 address: %s\n", config.address.c_str());

@@ -1,9 +1,12 @@
 // Command-line and config-file options of zentrixd.
 #include "options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+
+#include "cli_support.h"
 
 namespace zentrixd {
 namespace {
@@ -73,7 +76,106 @@ bool parse_scenario(const std::string &value, Scenario *scenario, std::string *e
   return true;
 }
 
-bool apply(const std::string &name, const std::string &value, Config *config, std::string *error, int depth);
+bool read_config(const std::string &path, Config *config, std::string *error, int depth);
+
+bool to_int32(const std::string &text, int32_t *out) {
+  long number = 0;
+  if (!to_int(text, -2147483647L, 2147483647L, &number)) return false;
+  *out = static_cast<int32_t>(number);
+  return true;
+}
+
+// Every option: its name (without "--" on the command line; as a config file line's first word),
+// whether it takes a value, and what it does with it. false with *error set for a bad value. depth
+// counts the config files that lead to the option.
+struct OptionRow {
+  const char *name;
+  bool takes_value;
+  bool (*apply)(const std::string &value, Config *config, std::string *error, int depth);
+};
+
+const OptionRow kOptions[] = {
+    {"address", true,
+     [](const std::string &value, Config *config, std::string *, int) {
+       config->address = value;
+       return true;
+     }},
+    {"port", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       long number = 0;
+       if (!to_int(value, 0, 65535, &number)) {
+         *error = "bad port: " + value;
+         return false;
+       }
+       config->port = static_cast<int>(number);
+       return true;
+     }},
+    {"account", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       size_t first = value.find(':');
+       size_t second = first == std::string::npos ? first : value.find(':', first + 1);
+       if (second == std::string::npos) {
+         *error = "an account is service:user:password, not " + value;
+         return false;
+       }
+       config->accounts.push_back(
+           {value.substr(0, first), value.substr(first + 1, second - first - 1), value.substr(second + 1)});
+       return true;
+     }},
+    {"config", true, read_config},
+    {"refused-status", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       if (to_int32(value, &config->refused_status)) return true;
+       *error = "bad refused-status: " + value;
+       return false;
+     }},
+    {"reconnect", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       if (value != "on" && value != "off") {
+         *error = "reconnect is on or off";
+         return false;
+       }
+       config->reconnect = value == "on";
+       return true;
+     }},
+    {"scenario", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       return parse_scenario(value, &config->scenario, error);
+     }},
+    {"server-error", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       size_t colon = value.find(':');
+       if (colon == std::string::npos || !to_int32(value.substr(0, colon), &config->server_error_code)) {
+         *error = "server-error is CODE:TEXT";
+         return false;
+       }
+       config->server_error_text = value.substr(colon + 1);
+       return true;
+     }},
+    {"server-version", true,
+     [](const std::string &value, Config *config, std::string *, int) {
+       config->server_version = value;
+       return true;
+     }},
+    {"server-level", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       if (to_int32(value, &config->server_level)) return true;
+       *error = "bad server-level: " + value;
+       return false;
+     }},
+    {"log", false,
+     [](const std::string &, Config *config, std::string *, int) {
+       config->log = true;
+       return true;
+     }},
+};
+
+const OptionRow *find_option(const std::string &name) {
+  for (const OptionRow &row : kOptions) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
 
 bool read_config(const std::string &path, Config *config, std::string *error, int depth) {
   if (depth > 4) {
@@ -94,67 +196,12 @@ bool read_config(const std::string &path, Config *config, std::string *error, in
     size_t space = line.find_first_of(" \t");
     std::string name = line.substr(0, space);
     std::string value = space == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", space));
-    if (!apply(name, value, config, error, depth + 1)) return false;
-  }
-  return true;
-}
-
-bool apply(const std::string &name, const std::string &value, Config *config, std::string *error, int depth) {
-  long number = 0;
-  if (name == "address") {
-    config->address = value;
-  } else if (name == "port") {
-    if (!to_int(value, 0, 65535, &number)) {
-      *error = "bad port: " + value;
+    const OptionRow *option = find_option(name);
+    if (!option) {
+      *error = "unknown option in " + path + ": " + name;
       return false;
     }
-    config->port = static_cast<int>(number);
-  } else if (name == "account") {
-    size_t first = value.find(':');
-    size_t second = first == std::string::npos ? first : value.find(':', first + 1);
-    if (second == std::string::npos) {
-      *error = "an account is service:user:password, not " + value;
-      return false;
-    }
-    config->accounts.push_back({value.substr(0, first), value.substr(first + 1, second - first - 1),
-                                value.substr(second + 1)});
-  } else if (name == "refused-status") {
-    if (!to_int(value, -2147483647L, 2147483647L, &number)) {
-      *error = "bad refused-status: " + value;
-      return false;
-    }
-    config->refused_status = static_cast<int32_t>(number);
-  } else if (name == "reconnect") {
-    if (value != "on" && value != "off") {
-      *error = "reconnect is on or off";
-      return false;
-    }
-    config->reconnect = value == "on";
-  } else if (name == "scenario") {
-    return parse_scenario(value, &config->scenario, error);
-  } else if (name == "server-error") {
-    size_t colon = value.find(':');
-    if (colon == std::string::npos || !to_int(value.substr(0, colon), -2147483647L, 2147483647L, &number)) {
-      *error = "server-error is CODE:TEXT";
-      return false;
-    }
-    config->server_error_code = static_cast<int32_t>(number);
-    config->server_error_text = value.substr(colon + 1);
-  } else if (name == "server-version") {
-    config->server_version = value;
-  } else if (name == "server-level") {
-    if (!to_int(value, -2147483647L, 2147483647L, &number)) {
-      *error = "bad server-level: " + value;
-      return false;
-    }
-    config->server_level = static_cast<int32_t>(number);
-  } else if (name == "log") {
-    config->log = true;
-  } else if (name == "config") {
-    return read_config(value, config, error, depth);
-  } else {
-    *error = "unknown option: " + name;
-    return false;
+    if (!option->apply(value, config, error, depth + 1)) return false;
   }
   return true;
 }
@@ -199,33 +246,37 @@ std::string usage() {
 }
 
 bool parse_options(int argc, char **argv, Config *config, std::string *error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
-      *error = "unexpected argument: " + arg;
-      return false;
-    }
-    std::string name = arg.substr(2);
-    std::string value;
-    size_t equals = name.find('=');
-    if (name == "log") {
-      config->log = true;
-      continue;
-    }
-    if (name == "help") {
-      config->help = true;
-      continue;
-    }
-    if (equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      *error = "option --" + name + " needs a value";
-      return false;
-    }
-    if (!apply(name, value, config, error, 0)) return false;
+  CLI::App app("the simulated Zentrix server", "zentrixd");
+  // --help and --version are options like the others here: main prints the usage or the version.
+  app.set_help_flag();
+  app.option_defaults()->disable_flag_override();
+  bool help = false, version = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  std::vector<std::vector<std::string>> values(std::size(kOptions));
+  std::vector<const CLI::Option *> declared;
+  for (size_t i = 0; i < std::size(kOptions); ++i) {
+    std::string name = std::string("--") + kOptions[i].name;
+    declared.push_back(kOptions[i].takes_value ? omra::cli::add_repeated(&app, name, &values[i])
+                                               : app.add_flag(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError &mistake) {
+    *error = omra::cli::describe(mistake, app);
+    return false;
+  }
+  config->help = help;
+  config->version = version;
+  // The options take effect in the order they were given, a config file where it is named: a later
+  // value replaces an earlier one, accounts add up.
+  std::vector<size_t> taken(std::size(kOptions), 0);
+  for (const CLI::Option *given : app.parse_order()) {
+    auto at = std::find(declared.begin(), declared.end(), given);
+    if (at == declared.end()) continue;
+    size_t i = static_cast<size_t>(at - declared.begin());
+    std::string value = kOptions[i].takes_value ? values[i][taken[i]++] : "";
+    if (!kOptions[i].apply(value, config, error, 0)) return false;
   }
   return true;
 }

@@ -78,6 +78,7 @@ struct Config {
   Scenario scenario;
   bool log = false;               // one line per packet on standard error
   bool help = false;              // --help: print the usage and exit
+  bool version = false;           // --version: print the version and exit
   int32_t server_error_code = 0;  // what function 27 returns
   std::string server_error_text = "No server error.";
   std::string server_version = "5.3-AA    ";  // what function 23 of TRLRPI answers
@@ -85,7 +86,8 @@ struct Config {
 };
 
 // Parses the command line (and the files of --config, whose lines are options without the leading
-// "--", blank lines and lines starting with # ignored). false with *error set on a bad option; an unknown
+// "--", blank lines and lines starting with # ignored). The options take effect in the order given, a
+// config file's where the file is named. false with *error set (one line) on a bad option; an unknown
 // scenario's error names the known ones.
 bool parse_options(int argc, char **argv, Config *config, std::string *error);
 
