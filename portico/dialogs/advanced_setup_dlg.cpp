@@ -1,4 +1,4 @@
-#include "dialogs/advanced_setup_dlg.h"
+#include "portico/dialogs/advanced_setup_dlg.h"
 
 #include "dialogs/dialog_support.h"
 #include "resources/resource.h"

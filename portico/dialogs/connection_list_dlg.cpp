@@ -1,4 +1,4 @@
-#include "dialogs/connection_list_dlg.h"
+#include "portico/dialogs/connection_list_dlg.h"
 
 #include <strings.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "dialogs/setup_dlg.h"
+#include "portico/dialogs/setup_dlg.h"
 #include "odbc/data_source.h"
 #include "odbc/installer.h"
 #include "portico/connect_info.h"

@@ -1,8 +1,8 @@
-#include "dialogs/login_dlg.h"
+#include "portico/dialogs/login_dlg.h"
 
 #include "dialogs/dialog_support.h"
 #include "dialogs/prompts_internal.h"
-#include "dialogs/trouble_shooting_dlg.h"
+#include "portico/dialogs/trouble_shooting_dlg.h"
 #include "resources/resource.h"
 
 CLoginDlg::CLoginDlg(CConnectInfo *info, LPCTSTR help_file, CWnd *parent)

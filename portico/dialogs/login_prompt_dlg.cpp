@@ -1,4 +1,4 @@
-#include "dialogs/login_prompt_dlg.h"
+#include "portico/dialogs/login_prompt_dlg.h"
 
 #include "dialogs/dialog_support.h"
 #include "resources/resource.h"

@@ -1,6 +1,6 @@
 // OmraConnect: the connection list shown for a client program, and the chosen connection handed back.
 #include "connections/record_variables.h"
-#include "dialogs/connection_list_dlg.h"
+#include "portico/dialogs/connection_list_dlg.h"
 #include "omrautils/encrypt.h"
 #include "portico/connect.h"
 #include "portico/connection_list.h"

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "connections/record_variables.h"
-#include "dialogs/login_dlg.h"
+#include "portico/dialogs/login_dlg.h"
 #include "dialogs/prompts_internal.h"
-#include "dialogs/trouble_shooting_dlg.h"
-#include "dialogs/variables_dlg.h"
+#include "portico/dialogs/trouble_shooting_dlg.h"
+#include "portico/dialogs/variables_dlg.h"
 #include "omrautils/encrypt.h"
 #include "portico/connect.h"
 #include "portico/dialogs.h"

@@ -1,4 +1,4 @@
-#include "dialogs/report_list_ctrl.h"
+#include "portico/dialogs/report_list_ctrl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/set_user_variable_dlg.h"
+#include "portico/dialogs/set_user_variable_dlg.h"
 
 #include <vector>
 

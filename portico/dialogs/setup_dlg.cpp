@@ -1,9 +1,9 @@
-#include "dialogs/setup_dlg.h"
+#include "portico/dialogs/setup_dlg.h"
 
-#include "dialogs/advanced_setup_dlg.h"
+#include "portico/dialogs/advanced_setup_dlg.h"
 #include "dialogs/dialog_support.h"
-#include "dialogs/trouble_shooting_dlg.h"
-#include "dialogs/variables_dlg.h"
+#include "portico/dialogs/trouble_shooting_dlg.h"
+#include "portico/dialogs/variables_dlg.h"
 #include "portico/registry_store.h"
 #include "resources/resource.h"
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <new>
 
-#include "dialogs/setup_dlg.h"
+#include "portico/dialogs/setup_dlg.h"
 #include "omrautils/encrypt.h"
 #include "portico/dialogs.h"
 #include "portico/module.h"

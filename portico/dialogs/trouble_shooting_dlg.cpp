@@ -1,4 +1,4 @@
-#include "dialogs/trouble_shooting_dlg.h"
+#include "portico/dialogs/trouble_shooting_dlg.h"
 
 #include "dialogs/dialog_support.h"
 #include "resources/resource.h"

@@ -1,8 +1,8 @@
-#include "dialogs/variables_dlg.h"
+#include "portico/dialogs/variables_dlg.h"
 
 #include "connections/record_variables.h"
 #include "dialogs/dialog_support.h"
-#include "dialogs/set_user_variable_dlg.h"
+#include "portico/dialogs/set_user_variable_dlg.h"
 #include "portico/registry_store.h"
 #include "resources/resource.h"
 

@@ -2,7 +2,7 @@
 // is set to.
 #include <algorithm>
 
-#include "dialogs/connection_list_dlg.h"
+#include "portico/dialogs/connection_list_dlg.h"
 #include "odbc/data_source.h"
 #include "portico/connection.h"
 #include "portico/data_source_connection.h"

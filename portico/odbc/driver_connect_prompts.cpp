@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "dialogs/login_prompt_dlg.h"
+#include "portico/dialogs/login_prompt_dlg.h"
 #include "portico/connect.h"
 #include "portico/dialogs.h"
 #include "portico/module.h"

@@ -93,6 +93,8 @@ int main(int argc, char **argv) {
   setenv("ODBCINI", (pattern + "/user-odbc.ini").c_str(), 1);
   setenv("ODBCSYSINI", pattern.c_str(), 1);
   setenv("ODBCINSTINI", "odbcinst.ini", 1);
+  // The runtime's log files land in each test's own current directory unless a test says otherwise.
+  unsetenv("TRLIPC_LOG_DIR");
   testing::UnitTest::GetInstance()->listeners().Append(new omra::test::FreshDirectory);
   int result = RUN_ALL_TESTS();
   if (chdir("/") != 0) std::perror("chdir");

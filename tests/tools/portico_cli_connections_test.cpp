@@ -22,12 +22,25 @@ namespace json = portico::json;
 
 namespace {
 
-// Runs portico with the words (already quoted for the shell), input on standard input and env (shell
-// assignments) in front; the output holds standard output and, unless stdout_only, standard error.
+// Runs portico (the build's, or the program given) with the words (already quoted for the shell), input
+// on standard input and env (shell assignments or a command such as setpriv) in front; the output holds
+// standard output and, unless stdout_only, standard error.
 Outcome cli(const std::string &words, const std::string &input = "", const std::string &env = "",
-                bool stdout_only = false) {
-  return omra::test::shell_run("printf '%s' '" + input + "' | " + env + " '" PORTICO_PATH "' " + words +
+            bool stdout_only = false, const std::string &program = PORTICO_PATH) {
+  return omra::test::shell_run("printf '%s' '" + input + "' | " + env + " '" + program + "' " + words +
                                (stdout_only ? " 2>/dev/null" : " 2>&1"));
+}
+
+// The build installed into the test's folder, readable by everyone, for commands run as another user:
+// the build tree may lie below a folder that only its owner can enter (a clone in a private home),
+// while the installed programs find their libraries through their $ORIGIN run paths. The path of the
+// installed portico, or "" when the install failed.
+std::string install_for_everyone() {
+  std::string prefix = omra::test::temp_dir() + "/installed";
+  Outcome install = omra::test::shell_run("'" CMAKE_COMMAND "' --install '" BUILD_DIR "' --prefix '" + prefix +
+                                          "' 2>&1 && chmod -R a+rX '" + prefix + "'");
+  EXPECT_EQ(install.status, 0) << install.output;
+  return install.status == 0 ? prefix + "/bin/portico" : "";
 }
 
 json::Value json_of(const Outcome &run) {
@@ -356,15 +369,17 @@ TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {
   }
   ASSERT_EQ(chmod(omra::test::temp_dir().c_str(), 0755), 0);
   std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  std::string program = root ? install_for_everyone() : PORTICO_PATH;
+  ASSERT_FALSE(program.empty());
   for (const char *words : {"add Other --server h --system", "edit Shared --system --server x",
                             "remove Shared --system"}) {
-    Outcome run = cli(words, "", as_user);
+    Outcome run = cli(words, "", as_user, false, program);
     EXPECT_EQ(run.status, 1) << words << ": " << run.output;
     EXPECT_EQ(lines(run.output), 1) << words << ": " << run.output;
     EXPECT_NE(run.output.find("system store"), std::string::npos) << words << ": " << run.output;
   }
   // Reading stays allowed, although this user could not create the store's journal files.
-  Outcome listed = cli("list --system", "", as_user);
+  Outcome listed = cli("list --system", "", as_user, false, program);
   EXPECT_EQ(listed.status, 0) << listed.output;
   EXPECT_NE(listed.output.find("Shared"), std::string::npos) << listed.output;
   EXPECT_EQ(omra::test::read_file(machine_store()), before);

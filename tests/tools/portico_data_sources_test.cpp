@@ -64,8 +64,21 @@ TEST(PorticoDataSources, SqlConfigDataSourceAfterDriverInstallAgreesWithPortico)
   EXPECT_NE(config("add", "DSN=Third;server=db4").status, 0);
 }
 
+TEST(PorticoDataSources, DriverInstallAndRemoveTakeSystemAlike) {
+  // unixODBC keeps its drivers for the whole machine: --system says so, for both actions.
+  for (const char *scope : {"", " --system"}) {
+    Outcome installed = portico(std::string("driver install") + scope);
+    ASSERT_EQ(installed.status, 0) << scope << ": " << installed.output;
+    EXPECT_NE(shell_run("odbcinst -q -d 2>&1").output.find("[TRLODBC (English) Driver 32]"), std::string::npos);
+    Outcome removed = portico(std::string("driver remove") + scope);
+    EXPECT_EQ(removed.status, 0) << scope << ": " << removed.output;
+    EXPECT_EQ(removed.output, "Removed \"TRLODBC (English) Driver 32\" from unixODBC's drivers.\n");
+    EXPECT_EQ(shell_run("odbcinst -q -d 2>&1").output.find("TRLODBC"), std::string::npos) << scope;
+  }
+}
+
 TEST(PorticoDataSources, MistakesAreUsageErrors) {
-  for (const char *words : {"driver", "driver frobnicate", "driver remove --system", "dsn", "dsn config",
+  for (const char *words : {"driver", "driver frobnicate", "driver remove --user", "dsn", "dsn config",
                             "dsn remove a b", "dsn add Name", "connect --mode 3", "connect --bogus"}) {
     Outcome run = portico(words);
     EXPECT_EQ(run.status, 2) << words << ": " << run.output;
@@ -76,10 +89,13 @@ TEST(PorticoDataSources, MistakesAreUsageErrors) {
 TEST(PorticoDataSources, WithoutADisplayNothingIsChosenOrAdded) {
   // No presenter can show the dialogs here: each ends as Cancel after one line on standard error.
   std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
-  Outcome connect = shell_run(env + "'" PORTICO_PATH "' connect 2>&1 </dev/null");
-  EXPECT_EQ(connect.status, 1) << connect.output;
-  EXPECT_NE(connect.output.find("No connection was chosen."), std::string::npos) << connect.output;
-  EXPECT_NE(connect.output.find("result:       0"), std::string::npos) << connect.output;
+  // portico connect says so in one line instead of reporting an empty choice.
+  for (const char *mode : {"", " --mode 1"}) {
+    Outcome connect = shell_run(env + "'" PORTICO_PATH "' connect" + mode + " 2>&1 </dev/null");
+    EXPECT_EQ(connect.status, 1) << connect.output;
+    EXPECT_EQ(connect.output,
+              "portico: cannot show the connection list: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+  }
   Outcome add = shell_run(env + "'" PORTICO_PATH "' dsn add 2>&1 </dev/null");
   EXPECT_EQ(add.status, 1) << add.output;
   EXPECT_EQ(portico("list").output, "No connections.\n");

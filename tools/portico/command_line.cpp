@@ -269,7 +269,7 @@ CommandLine::CommandLine() {
   });
   driver_install_ = action(c, "install");
   flag(driver_install_, "--system", &system_);
-  action(c, "remove");
+  flag(action(c, "remove"), "--system", &system_);
 
   c = command("ping", "log in to a server, ping it and disconnect", kPingHelp, [this] {
     expect_words(0, 0, "");

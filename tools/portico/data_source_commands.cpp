@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "dialog_commands.h"
 #include "odbc/data_source_setup.h"
 #include "portico/connect_info.h"
 #include "portico/connection_list.h"
@@ -15,13 +16,14 @@ namespace portico {
 
 const char kDriverHelp[] =
     "usage: portico driver install [--system]\n"
-    "       portico driver remove\n"
+    "       portico driver remove [--system]\n"
     "\n"
     "install registers the driver description \"TRLODBC (English) Driver 32\" in the odbcinst.ini that\n"
     "unixODBC uses (ODBCSYSINI, ODBCINSTINI), through unixODBC's own installer, with Setup= naming\n"
     "libporticosetup.so beside libportico.so. SQLConfigDataSource, and unixODBC's tools that call it, then\n"
     "add, configure and remove Portico connections with their data sources. unixODBC keeps its drivers\n"
-    "for the whole machine only: --system says so explicitly and changes nothing else.\n"
+    "for the whole machine only: --system says so explicitly, for install and remove alike, and changes\n"
+    "nothing else.\n"
     "remove takes the registration away; data sources and connections stay.\n";
 
 const char kDsnHelp[] =
@@ -36,11 +38,11 @@ const char kDsnHelp[] =
 const char kConnectHelp[] =
     "usage: portico connect [--mode 0|1|2|666] [--nt-web]\n"
     "\n"
-    "Shows the connection list (it needs a display) and prints the connection chosen there (never its\n"
+    "Shows the connection list and prints the connection chosen there (never its\n"
     "password) and the result. Modes: 0 plain, 1 setup wizard (the result is the wizard step: 1 Next,\n"
     "2 Back, 3 Cancel), 2 driver mode (only connections of the driver), 666 without login prompt.\n"
     "--nt-web lists only scheduler servers. The exit status is 0 when a connection was chosen (in\n"
-    "mode 1: when the wizard went on with Next).\n";
+    "mode 1: when the wizard went on with Next). Without a display it says so in one line and exits 1.\n";
 
 int run_driver(const DriverOptions &options) {
   CString failure;
@@ -89,6 +91,7 @@ int run_dsn(const DsnOptions &options) {
 }
 
 int run_connect(const ConnectOptions &options) {
+  if (std::string why = why_no_dialog(); !why.empty()) return failure("cannot show the connection list: " + why);
   CConnectInfo info;
   int result = OmraConnect(info, "", 0, options.mode, nullptr, options.nt_web ? 1 : 0);
   if (!info.m_strConnectName.IsEmpty()) {

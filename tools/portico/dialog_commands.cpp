@@ -12,13 +12,12 @@
 
 namespace portico {
 
-namespace {
-
-// Why no dialog can be shown here (no display, no presenter), or empty when one can.
 std::string why_no_dialog() {
   const char *why = omra::GetPresenter()->Unavailable();
   return why ? why : "";
 }
+
+namespace {
 
 // A connection record holds ten variables of at most 49 characters ("name=value") with descriptions of
 // at most 99: variables beyond that would be cut or dropped when the dialog's record is saved.

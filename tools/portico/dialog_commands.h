@@ -6,6 +6,9 @@
 
 namespace portico {
 
+// Why no dialog can be shown here (no display, no presenter), or empty when one can.
+std::string why_no_dialog();
+
 // Opens the Setup dialog on the connection (one of the user's, or with system a system connection) and
 // saves it on OK through OmraAddOrModifyConnection. 0 when saved; 1 when it could not be shown (no
 // display), the user cancelled, or the connection cannot be edited this way.

@@ -3,9 +3,11 @@
 
 #include "base/process_state.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -13,6 +15,7 @@ namespace trl {
 namespace {
 
 char g_log_name[32];
+char g_log_path[4096];
 FILE *g_log = nullptr;
 const ProcessStatePiece kLogPiece("IPC log stream", [] { ipc_log_close(); });
 
@@ -34,9 +37,21 @@ const ErrorEntryFormat kPackErrorEntry = {
     ErrorEntryFormat::Stream::kShared, "Pack ( packgen, packxtr, or packbld ) error\n",
     "        packerr = (%d)  errno = (%d)\n", nullptr, ErrorEntryFormat::SystemText::kNone, "", kClosing53};
 
+const char *log_file_path(const char *name) {
+  const char *dir = std::getenv("TRLIPC_LOG_DIR");
+  struct stat info;
+  if (!dir || !*dir || stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) dir = nullptr;
+  // A directory name too long for the buffer is not used: a cut path could name another file.
+  int length = dir ? std::snprintf(g_log_path, sizeof g_log_path, "%s/%s", dir, name) : -1;
+  if (length < 0 || static_cast<size_t>(length) >= sizeof g_log_path) {
+    std::snprintf(g_log_path, sizeof g_log_path, "%s", name);
+  }
+  return g_log_path;
+}
+
 const char *ipc_log_name() {
   std::snprintf(g_log_name, sizeof g_log_name, "ipc%d.log", static_cast<int>(static_cast<short>(getpid())));
-  return g_log_name;
+  return log_file_path(g_log_name);
 }
 
 FILE *ipc_log_stream() {
@@ -57,13 +72,13 @@ const char *log_time_text() {
 
 bool write_error_entry(const ErrorEntryFormat &format, int code, int saved_errno, ErrorStore *store,
                        const char *text) {
-  bool own = format.stream == ErrorEntryFormat::Stream::kOwn;
-  FILE *log = own ? std::fopen(ipc_log_name(), "a") : ipc_log_stream();
-  if (!log) return false;
   if (store) {
     int stored = code;
     text = store->get_set(1, &stored, nullptr);
   }
+  bool own = format.stream == ErrorEntryFormat::Stream::kOwn;
+  FILE *log = own ? std::fopen(ipc_log_name(), "a") : ipc_log_stream();
+  if (!log) return false;
   std::fputs(kOpening, log);
   std::fputs(log_time_text(), log);
   std::fputs(format.title, log);

@@ -18,8 +18,15 @@
 
 namespace trl {
 
+// Where a log file of the runtime lives: name inside the directory that $TRLIPC_LOG_DIR names, or in
+// the current directory when that variable is unset, empty or names no directory (so that a service or
+// a desktop program whose working directory is not its own can keep its logs). The result is in a
+// buffer of this module, valid until the next call.
+const char *log_file_path(const char *name);
+
 // The log file's name, "ipc%d.log" with the process ID read as a signed 16-bit number (so processes
-// whose IDs differ by a multiple of 65536 share one file), relative to the current directory.
+// whose IDs differ by a multiple of 65536 share one file), as a path: in $TRLIPC_LOG_DIR when it names
+// a directory, else relative to the current directory. Valid until the next call.
 const char *ipc_log_name();
 
 // The shared log stream, opened for appending on first use and kept open; null when the file cannot be
@@ -54,16 +61,16 @@ extern const ErrorEntryFormat kSocketErrorEntry;
 extern const ErrorEntryFormat kPipeErrorEntry;
 extern const ErrorEntryFormat kPackErrorEntry;
 
-// Writes one error entry for code with the error number saved_errno. The text shown is the one that
-// store returns once it has been set to code from its table, when a store is given (so that a store is
-// set only when its entry can be written), else text. When the log cannot be opened nothing is
-// written, the store is left as it was, and the result is false.
+// Writes one error entry for code with the error number saved_errno. When a store is given it is set
+// to code from its table first, whether or not the entry can be written (a failure must reach the
+// caller even when its log entry is lost), and the entry shows the text it returns; otherwise the
+// entry shows text. When the log cannot be opened nothing is written and the result is false.
 bool write_error_entry(const ErrorEntryFormat &format, int code, int saved_errno, ErrorStore *store,
                        const char *text = nullptr);
 
 // The error report of a transport (its entry format and its store): 0 and IPC_REPORTED come back as
-// they are and write nothing; any other code is written with the current errno and becomes
-// IPC_REPORTED.
+// they are and write nothing; any other code sets the store, is written with the current errno and
+// becomes IPC_REPORTED.
 int report_transport_error(const ErrorEntryFormat &format, ErrorStore *store, int code);
 
 }  // namespace trl

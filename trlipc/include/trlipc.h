@@ -5,9 +5,12 @@
  * Conventions that hold for every function below unless its own comment says otherwise:
  *
  *  - Results are int status codes: 0 is success. A failure inside the library is written once to the
- *    log file "ipc<pid>.log" in the current directory where it arises and is then returned as -32766
- *    (IPC_REPORTED); the caller fetches the code and its text with ipc_getset_last_error. A few codes
- *    (the server's own statuses) are passed through unchanged.
+ *    log file "ipc<pid>.log" where it arises and is then returned as -32766 (IPC_REPORTED); the caller
+ *    fetches the code and its text with ipc_getset_last_error. A few codes (the server's own statuses)
+ *    are passed through unchanged. The code and text are recorded even when the log cannot be written.
+ *  - Log files ("ipc<pid>.log" and "pardex.log") are written to the current directory, or to the
+ *    directory named by the environment variable TRLIPC_LOG_DIR when it is set and names a directory
+ *    (for services and desktop programs that do not own their working directory).
  *  - Memory the library hands to a caller (out texts and arrays of remote calls, the server message of a
  *    connect) is zero-filled and belongs to the caller, who releases it with memory_null_no_len; a
  *    dynamic array is released with dyna_destroy. Releasing a null pointer is always a harmless no-op.
@@ -249,8 +252,8 @@ TRL_API const char *TRL_CDECL ipc_getset_last_error(int mode, int *code, const c
 
 /* ---------------------------------------------------------------------------------------------------
  * Memory. Every block the library allocates is zero-filled; a failed allocation is recorded once per
- * process in "pardex.log" in the current directory. The *_null functions take the address of a pointer
- * variable (a char **, a void **, ...).
+ * process in "pardex.log" in the log directory (see the conventions above). The *_null functions take
+ * the address of a pointer variable (a char **, a void **, ...).
  */
 /* A zero-filled block of size bytes, or null. */
 TRL_API void *TRL_CDECL memory_get(int32_t size);

@@ -1,6 +1,7 @@
 // Zero-filled allocation, bounded copies and the fatal-error path.
 #include "memory.h"
 
+#include "base/log_file.h"
 #include "base/process_state.h"
 
 #include <cstdio>
@@ -43,7 +44,7 @@ void fatal_error(int32_t code, const char *user_message, const char *log_message
   if (code == 0 || g_fatal.handled) return;
   g_fatal.handled = 1;
   if (g_fatal.log_message[0] == '\0') return;
-  if (FILE *log = std::fopen("pardex.log", "a")) {
+  if (FILE *log = std::fopen(log_file_path("pardex.log"), "a")) {
     std::fputs(g_fatal.log_message, log);
     std::fclose(log);
   }

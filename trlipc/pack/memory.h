@@ -24,7 +24,7 @@ struct FatalState {
 FatalState &fatal_state();
 
 // Records a fatal error. The first one of a process with a non-empty log message is appended to
-// "pardex.log" in the current directory; a file that cannot be opened is ignored.
+// "pardex.log" in the log directory (see log_file_path); a file that cannot be opened is ignored.
 void fatal_error(int32_t code, const char *user_message, const char *log_message);
 // The fatal path of a failed allocation with a memory error code.
 void fatal_memory_error(int32_t code);

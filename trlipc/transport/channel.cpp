@@ -141,12 +141,9 @@ int channel_open(const char *host, char *service, int group, int protocol, int d
   *instance = slot;
   ipc_channel *c = &g_table[slot];
 
-  if (c->ops->tp_connect(host, service, &c->endpoint, &c->max_packet_length) != 0) {
-    int code = 0;
-    const char *text = c->ops->tp_error_text ? c->ops->tp_error_text(0, &code, nullptr) : "Lower level protocol error.";
-    ipc_getset_last_error(-1, &code, text);
+  if (int failed = c->ops->tp_connect(host, service, &c->endpoint, &c->max_packet_length); failed != 0) {
     *transport_failed = true;
-    return code;
+    return ipc_take_transport_error(c, failed);
   }
   ipc_dump_event(EV_CONNECTED, c, 0);
   return 0;
@@ -191,6 +188,15 @@ int ipc_find_channel(int instance, ipc_channel **channel) {
   if (g_table[instance].protocol == IPC_PROTOCOL_FREE) return IPCERR_CHANNEL_CLOSED;
   *channel = &g_table[instance];
   return 0;
+}
+
+int ipc_take_transport_error(const ipc_channel *channel, int failed) {
+  int code = 0;
+  const char *text = channel->ops->tp_error_text ? channel->ops->tp_error_text(0, &code, nullptr)
+                                                 : "Lower level protocol error.";
+  if (code == 0) code = failed;
+  ipc_getset_last_error(-1, &code, text);
+  return code;
 }
 
 int ipc_channel_instance(const ipc_channel *channel) {

@@ -47,6 +47,12 @@ struct ipc_channel {
 // below the table size, IPCERR_CHANNEL_CLOSED (704) when the slot is free. Not reported.
 int ipc_find_channel(int instance, ipc_channel **channel);
 
+// After a failed transport operation (result failed, not 0) whose result the message layer passes on
+// unreported: sets the message layer's last error to the transport's stored code and text, so that a
+// caller who reads it learns the transport's failure rather than an older or a zero code. A transport
+// that recorded nothing gives failed itself. Returns the code set.
+int ipc_take_transport_error(const ipc_channel *channel, int failed);
+
 // The instance value of a record of the table, or -1.
 int ipc_channel_instance(const ipc_channel *channel);
 

@@ -60,6 +60,14 @@ void keep_last_sent(ipc_channel *channel, const ipc_buffer *packet) {
   if (channel->last_sent) channel->last_sent->length = packet->length;
 }
 
+// One packet through the transport. The transport reports its own failure (result IPC_REPORTED), which
+// the message layer passes on as it is: its last error then names the transport's failure.
+int send_packet(ipc_channel *channel, const ipc_buffer *packet) {
+  int rc = channel->ops->tp_send(channel->endpoint, packet);
+  if (rc != 0) ipc_take_transport_error(channel, rc);
+  return rc;
+}
+
 int send_split(ipc_channel *channel, int message_number, const ipc_buffer *message, ipc_buffer ***parts_out,
                ipc_buffer **ack_out, const ipc_buffer **last_out) {
   if (packgen_split(message, channel->max_packet_length, parts_out) != 0) return IPCERR_PACK;
@@ -70,7 +78,7 @@ int send_split(ipc_channel *channel, int message_number, const ipc_buffer *messa
   int i = 0;
   for (; parts[i + 1]; ++i) {
     ipc_dump_event(EV_SENDING_PART, channel, message_number);
-    int rc = channel->ops->tp_send(channel->endpoint, parts[i]);
+    int rc = send_packet(channel, parts[i]);
     if (rc != 0) return rc;
     keep_last_sent(channel, parts[i]);
     rc = ipc_receive_message(channel, ok, *ack_out);
@@ -88,7 +96,7 @@ int send_split(ipc_channel *channel, int message_number, const ipc_buffer *messa
 int ipc_send_message(ipc_channel *channel, int message_number, const ipc_buffer *message, int resend) {
   if (resend) {
     ipc_dump_event(EV_RESENDING, channel, 0);
-    int rc = channel->ops->tp_send(channel->endpoint, channel->last_sent);
+    int rc = send_packet(channel, channel->last_sent);
     if (rc != 0) return ipc_report_error(rc);
     ipc_dump_event(EV_SENT, channel, -1);
     return 0;
@@ -104,7 +112,7 @@ int ipc_send_message(ipc_channel *channel, int message_number, const ipc_buffer 
   if (length > channel->max_packet_length) rc = send_split(channel, message_number, message, &parts, &ack, &last);
   if (rc == 0) {
     ipc_dump_event(EV_SENDING_PACKET, channel, message_number);
-    rc = channel->ops->tp_send(channel->endpoint, last);
+    rc = send_packet(channel, last);
     if (rc == 0) keep_last_sent(channel, last);
   }
   packgen_release_parts(parts);

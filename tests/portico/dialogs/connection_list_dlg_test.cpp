@@ -1,7 +1,7 @@
 // The connection list run as a user would through the scripted presenter: the listing and its filters,
 // each connect mode with its buttons and their actions, the tabs, Add, Configure and Remove with the
 // list handling and the data sources they leave in unixODBC's files.
-#include "dialogs/connection_list_dlg.h"
+#include "portico/dialogs/connection_list_dlg.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 #include "dialog_test_support.h"
 #include "test_support.h"
-#include "dialogs/setup_dlg.h"
+#include "portico/dialogs/setup_dlg.h"
 #include "odbc/data_source.h"
 #include "portico/connect_info.h"
 #include "portico/registry_store.h"

@@ -2,8 +2,8 @@
 // scripted presenter: where the focus starts, when Help shows, the blank-entry checks in their order,
 // the edit limits, and the working copy that only OK hands back.
 #include "dialog_test_support.h"
-#include "dialogs/login_dlg.h"
-#include "dialogs/login_prompt_dlg.h"
+#include "portico/dialogs/login_dlg.h"
+#include "portico/dialogs/login_prompt_dlg.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "dialogs/connection_list_dlg.h"
+#include "portico/dialogs/connection_list_dlg.h"
 #include "omraplatform/presenter.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"

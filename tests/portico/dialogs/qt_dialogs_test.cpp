@@ -13,13 +13,13 @@
 #include <string>
 
 #include "dialog_test_support.h"
-#include "dialogs/advanced_setup_dlg.h"
-#include "dialogs/login_dlg.h"
-#include "dialogs/login_prompt_dlg.h"
-#include "dialogs/set_user_variable_dlg.h"
-#include "dialogs/setup_dlg.h"
-#include "dialogs/trouble_shooting_dlg.h"
-#include "dialogs/variables_dlg.h"
+#include "portico/dialogs/advanced_setup_dlg.h"
+#include "portico/dialogs/login_dlg.h"
+#include "portico/dialogs/login_prompt_dlg.h"
+#include "portico/dialogs/set_user_variable_dlg.h"
+#include "portico/dialogs/setup_dlg.h"
+#include "portico/dialogs/trouble_shooting_dlg.h"
+#include "portico/dialogs/variables_dlg.h"
 #include "omraplatform/presenter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "dialogs/report_list_ctrl.h"
+#include "portico/dialogs/report_list_ctrl.h"
 #include "omraplatform/dialog.h"
 #include "scripted_ui.h"
 

@@ -2,9 +2,9 @@
 // presenter: every validation message in its order, the password-changed rule, the existence checks
 // against a real store, the NT-Web check box, Help, and Cancel undoing what the sub-dialogs changed.
 #include "dialog_test_support.h"
-#include "dialogs/advanced_setup_dlg.h"
-#include "dialogs/setup_dlg.h"
-#include "dialogs/trouble_shooting_dlg.h"
+#include "portico/dialogs/advanced_setup_dlg.h"
+#include "portico/dialogs/setup_dlg.h"
+#include "portico/dialogs/trouble_shooting_dlg.h"
 
 namespace {
 

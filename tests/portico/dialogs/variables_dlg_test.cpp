@@ -3,8 +3,8 @@
 // and without the defaults, add, edit and remove with every check in its order, the equivalent-name
 // replacement, the upper-casing of a default's name, the ten-variable limit, the save choice and Cancel.
 #include "dialog_test_support.h"
-#include "dialogs/set_user_variable_dlg.h"
-#include "dialogs/variables_dlg.h"
+#include "portico/dialogs/set_user_variable_dlg.h"
+#include "portico/dialogs/variables_dlg.h"
 
 namespace {
 

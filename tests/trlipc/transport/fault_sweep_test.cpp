@@ -148,7 +148,8 @@ TEST_F(FaultSweep, CutLoginAtEveryByte) {
 
 TEST_F(FaultSweep, CutCallAtEveryByte) {
   auto segments = login_segments(login_reply_bytes());
-  segments.push_back({"ping request", Plan::kSend, 16, IPC_REPORTED, 0, {606}});
+  // A failed send is written by the transport alone and passed up as it is; the last error names it.
+  segments.push_back({"ping request", Plan::kSend, 16, IPC_REPORTED, 606, {606}});
   add_reply(segments, 15);
   sweep(segments, ping);
 }
@@ -160,7 +161,7 @@ TEST_F(FaultSweep, CutThreePartRequestAtEveryByte) {
   for (int part = 1; part <= 3; ++part) {
     std::string name = "part " + std::to_string(part);
     segments.push_back({part == 1 ? "part 1" : part == 2 ? "part 2" : "part 3", Plan::kSend, part < 3 ? 920 : 182,
-                        IPC_REPORTED, 0, {606}});
+                        IPC_REPORTED, 606, {606}});
     if (part < 3) {
       segments.push_back({"OK header", Plan::kReceive, kHeader, 720, 720, repeat(619, 720, 5)});
       segments.push_back({"OK body", Plan::kReceive, 1, 721, 721, repeat(619, 721, 5)});

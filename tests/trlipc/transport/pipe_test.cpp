@@ -227,14 +227,14 @@ TEST_F(PipeTest, ListenRejectsUnreadableHandleTexts) {
   EXPECT_EQ(ops.tp_listen(nullptr, &endpoint, &max), IPC_REPORTED);
 }
 
-TEST_F(PipeTest, TheReportSetsTheStoreOnlyWhenItWritesItsEntry) {
+TEST_F(PipeTest, TheReportSetsTheStoreWhetherOrNotItWritesItsEntry) {
   EXPECT_EQ(pipe_report(0), 0);
   EXPECT_EQ(pipe_report(IPC_REPORTED), IPC_REPORTED);
   EXPECT_FALSE(omra::test::file_exists(ipc_log_name())) << "0 and -32766 write nothing";
 
   ASSERT_EQ(mkdir(ipc_log_name(), 0700), 0);  // the log cannot be opened
-  EXPECT_EQ(pipe_report(1107), IPC_REPORTED);
-  EXPECT_EQ(last_pipe_error(), 0);
+  EXPECT_EQ(pipe_report(1106), IPC_REPORTED);
+  EXPECT_EQ(last_pipe_error(), 1106);
   ASSERT_EQ(rmdir(ipc_log_name()), 0);
 
   errno = 0;

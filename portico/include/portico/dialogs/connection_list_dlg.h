@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "dialogs/report_list_ctrl.h"
+#include "portico/dialogs/report_list_ctrl.h"
 #include "omraplatform/dialog.h"
 #include "omraplatform/registry.h"
 #include "portico/connection.h"

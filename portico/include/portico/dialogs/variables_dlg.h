@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "dialogs/report_list_ctrl.h"
+#include "portico/dialogs/report_list_ctrl.h"
 #include "omraplatform/dialog.h"
 #include "portico/connect_info.h"
 #include "portico/connection.h"
