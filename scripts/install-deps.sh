@@ -10,7 +10,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev                  # command lines, JSON
   unixodbc unixodbc-dev odbcinst                   # ODBC data sources
   qt6-base-dev libgl-dev                           # Qt presenter
-  nlohmann-json3-dev                               # JSON of portico doctor
+  abigail-tools                                    # ABI records and their comparison (scripts/abi.sh)
+  scdoc mandoc man-db                              # man pages: built from scdoc, checked by mandoc and man
+  dpkg-dev file lintian bash-completion            # Debian packages (cpack -G DEB) and their checks
 )
 
 missing=()

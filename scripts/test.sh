@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: the normal build, then the whole suite again
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time, and
+# last the Debian packages of the normal build. The normal suite includes the ABI comparison with the
+# records in abi/ (abi_check) and the man page checks (man_pages_lint).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -58,3 +60,6 @@ echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 
 echo "== tests"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+echo "== Debian packages: lintian, and the packaged programs run from an extracted root"
+bash packaging/check_packages.sh build

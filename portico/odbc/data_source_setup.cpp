@@ -182,7 +182,7 @@ CString library_directory() {
 
 }  // namespace
 
-CString PorticoSetupLibraryPath() { return library_directory() + "libporticosetup.so"; }
+CString PorticoSetupLibraryPath() { return library_directory() + "omra/libporticosetup.so"; }
 CString PorticoDriverPath() { return library_directory() + "libtrlodbc.so"; }
 
 int InstallPorticoDriver(CString *error) {

@@ -33,8 +33,9 @@ PORTICO_API int ConfigureDataSourceFromAttributes(unsigned short request, const 
 
 namespace portico::detail {
 
-// The files the driver registration names: the setup library (libporticosetup.so) and the driver
-// (libtrlodbc.so), both in the folder libportico.so was loaded from.
+// The files the driver registration names, found from the folder libportico.so was loaded from: the
+// setup library omra/libporticosetup.so (a plugin, beside the Qt presenter plugin) and the driver
+// libtrlodbc.so.
 PORTICO_API CString PorticoSetupLibraryPath();
 PORTICO_API CString PorticoDriverPath();
 

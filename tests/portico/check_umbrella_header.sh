@@ -12,7 +12,8 @@ for dir in "$@"; do includes+=("-I$dir"); done
 declared=$(echo '#include "portico.h"' | "$compiler" -std=c++20 -E -P -x c++ "${includes[@]}" -)
 # A member's class name, or a free function's own name; the compiler's own symbols (typeinfo, vtables
 # of framework classes instantiated here) are not declarations of the library.
-names=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TWDBVi]$/ {print $3}' | c++filt |
+# Names without the version node they are bound to (name@@PORTICO_1).
+names=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TWDBVi]$/ {sub(/@.*/, "", $3); print $3}' | c++filt |
         grep -v -e '^typeinfo' -e '^vtable' -e '^guard variable' -e '^portico::detail::' |
         sed -e 's/(.*//' -e 's/::~\{0,1\}[A-Za-z_0-9]*$//' -e 's/.*:://' | sort -u)
 [ -n "$names" ] || { echo "no exports read from $library"; exit 1; }

@@ -158,6 +158,7 @@ TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
       {"edit Nobody --server h", "", 1, "no user connection named 'Nobody'"},
       {"edit Sales --system --server h", "", 1, "no system connection named 'Sales'"},
       {"show Sales --system --user", "", 2, "exclude each other"},
+      {"list --json --names", "", 2, "exclude each other"},
       {"vars Sales --description d", "", 2, "exactly one --set"},
       {"vars Sales --unset Nothing", "", 1, "has no variable 'Nothing'"},
       {"import", "", 2, "a file name is required"},
@@ -197,6 +198,11 @@ TEST(PorticoConnections, ListShowsSystemConnectionsFirstAndFiltersByStore) {
   ASSERT_EQ(systems.items().size(), 1u);
   EXPECT_EQ(member(systems.items()[0], "name"), "Shared");
   EXPECT_EQ(member(systems.items()[0], "server"), "s1");
+
+  // The names alone, in the listing's order, as shell completion reads them; a name keeps its spaces.
+  ASSERT_EQ(cli("add 'My Sales' --server u3").status, 0);
+  EXPECT_EQ(cli("list --names", "", "", true).output, "Shared\nBoth\nMine\nMy Sales\n");
+  EXPECT_EQ(cli("list --names --system", "", "", true).output, "Shared\n");
 }
 
 TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {

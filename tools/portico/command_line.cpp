@@ -125,10 +125,12 @@ CommandLine::CommandLine() {
   CLI::App *c = command("list", "list the stored connections", kListHelp, [this] {
     expect_words(0, 0, "");
     list_.scope = scope();
+    if (list_.json && list_.names) throw Mistake("--json and --names exclude each other");
     return run_list(list_);
   });
   scope_flags(c);
   flag(c, "--json", &list_.json);
+  flag(c, "--names", &list_.names);
   words(c);
 
   c = command("show", "show one stored connection and its variables", kShowHelp, [this] {

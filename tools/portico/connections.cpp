@@ -18,14 +18,15 @@
 namespace portico {
 
 const char kListHelp[] =
-    "usage: portico list [--system|--user] [--json]\n"
+    "usage: portico list [--system|--user] [--json|--names]\n"
     "\n"
     "Lists the stored connections: the system connections (every user of the machine sees them), then\n"
     "your own, each with its server, user, port number, service and protocol. Passwords are never shown.\n"
     "\n"
     "  --system   only the system connections\n"
     "  --user     only your own connections\n"
-    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n";
+    "  --json     a JSON list, one object per connection (\"password set\" says whether it has one)\n"
+    "  --names    only the names, one a line (for scripts and shell completion)\n";
 
 const char kShowHelp[] =
     "usage: portico show NAME [--system|--user] [--json]\n"
@@ -239,7 +240,9 @@ int run_list(const ListOptions &options) {
   std::vector<std::string> failures;
   list_connections(options.scope, &docs, &failures);
 
-  if (options.json) {
+  if (options.names) {
+    for (const ConnectionDoc &doc : docs) std::printf("%s\n", doc.name.c_str());
+  } else if (options.json) {
     json::Value array = json::Value::array();
     for (const ConnectionDoc &doc : docs) array.push(connection_to_json(doc, false, false));
     std::fputs(json::write(array).c_str(), stdout);

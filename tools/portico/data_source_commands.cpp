@@ -20,10 +20,10 @@ const char kDriverHelp[] =
     "\n"
     "install registers the driver description \"TRLODBC (English) Driver 32\" in the odbcinst.ini that\n"
     "unixODBC uses (ODBCSYSINI, ODBCINSTINI), through unixODBC's own installer, with Setup= naming\n"
-    "libporticosetup.so beside libportico.so. SQLConfigDataSource, and unixODBC's tools that call it, then\n"
-    "add, configure and remove Portico connections with their data sources. unixODBC keeps its drivers\n"
-    "for the whole machine only: --system says so explicitly, for install and remove alike, and changes\n"
-    "nothing else.\n"
+    "libporticosetup.so in omra/ below libportico.so's folder. SQLConfigDataSource, and unixODBC's tools\n"
+    "that call it, then add, configure and remove Portico connections with their data sources. unixODBC\n"
+    "keeps its drivers for the whole machine only: --system says so explicitly, for install and remove\n"
+    "alike, and changes nothing else.\n"
     "remove takes the registration away; data sources and connections stay.\n";
 
 const char kDsnHelp[] =

@@ -15,6 +15,7 @@ enum class Scope { Any, User, System };
 struct ListOptions {
   Scope scope = Scope::Any;
   bool json = false;
+  bool names = false;  // only the names, one a line
 };
 
 struct ShowOptions {

@@ -6,7 +6,8 @@ set -euo pipefail
 header=$1 library=$2
 declared=$(grep -oE 'TRL_STDCALL [a-z_0-9]+\(' "$header" | sed -E 's/TRL_STDCALL ([a-z_0-9]+)\(/\1/' | sort -u)
 [ "$(printf '%s\n' "$declared" | wc -l)" -eq 97 ] || { echo "expected 97 stub declarations"; exit 1; }
-exports=$(nm -D --defined-only "$library" | awk '$2 == "T" {print $3, $1}' | sort)
+# Names as declared: without the version node (name@@TRLIPC_1) they are bound to.
+exports=$(nm -D --defined-only "$library" | awk '$2 == "T" {sub(/@.*/, "", $3); print $3, $1}' | sort)
 missing=$(join -v1 <(printf '%s\n' "$declared") <(printf '%s\n' "$exports" | cut -d' ' -f1))
 [ -z "$missing" ] || { echo "not exported:"; printf '%s\n' "$missing"; exit 1; }
 declare -A address
