@@ -48,6 +48,23 @@ class CommandLine {
     omra::cli::add_value(app, name, [out](const std::string &v) { *out = v; });
   }
   void words(CLI::App *app) { app->add_option("words", words_); }
+  // A server given field by field (ping, doctor): --server, --port, --service and --user, and the
+  // check that each was given.
+  struct ServerFields {
+    std::string *server, *port, *service, *user;
+  };
+  static void server_fields(CLI::App *app, const ServerFields &f) {
+    value(app, "--server", f.server);
+    value(app, "--port", f.port);
+    value(app, "--service", f.service);
+    value(app, "--user", f.user);
+  }
+  static void require_server_fields(const ServerFields &f) {
+    for (const auto &[name, text] :
+         {std::pair{"server", f.server}, {"port", f.port}, {"service", f.service}, {"user", f.user}}) {
+      if (text->empty()) throw Mistake(std::string("--") + name + " is required");
+    }
+  }
   void scope_flags(CLI::App *app) {
     flag(app, "--system", &system_);
     flag(app, "--user", &user_);
@@ -275,16 +292,10 @@ CommandLine::CommandLine() {
 
   c = command("ping", "log in to a server, ping it and disconnect", kPingHelp, [this] {
     expect_words(0, 0, "");
-    for (const auto &[name, text] : {std::pair{"server", &ping_.server}, {"port", &ping_.port},
-                                     {"service", &ping_.service}, {"user", &ping_.user}}) {
-      if (text->empty()) throw Mistake(std::string("--") + name + " is required");
-    }
+    require_server_fields({&ping_.server, &ping_.port, &ping_.service, &ping_.user});
     return run_ping(ping_);
   });
-  value(c, "--server", &ping_.server);
-  value(c, "--port", &ping_.port);
-  value(c, "--service", &ping_.service);
-  value(c, "--user", &ping_.user);
+  server_fields(c, {&ping_.server, &ping_.port, &ping_.service, &ping_.user});
   flag(c, "--password-stdin", &ping_.password_stdin);
   flag(c, "--debug", &ping_.debug);
   words(c);
@@ -299,20 +310,14 @@ CommandLine::CommandLine() {
     }
     if (given) {
       if (system_) throw Mistake("--system is for a stored connection");
-      for (const auto &[name, text] : {std::pair{"server", &o.server}, {"port", &o.port}, {"service", &o.service},
-                                       {"user", &o.user}}) {
-        if (text->empty()) throw Mistake(std::string("--") + name + " is required");
-      }
+      require_server_fields({&o.server, &o.port, &o.service, &o.user});
     } else {
       o.name = words_.front();
       o.scope = system_ ? Scope::System : Scope::Any;
     }
     return run_doctor(o);
   });
-  value(c, "--server", &doctor_.server);
-  value(c, "--port", &doctor_.port);
-  value(c, "--service", &doctor_.service);
-  value(c, "--user", &doctor_.user);
+  server_fields(c, {&doctor_.server, &doctor_.port, &doctor_.service, &doctor_.user});
   flag(c, "--password-stdin", &doctor_.password_stdin);
   flag(c, "--system", &system_);
   flag(c, "--json", &doctor_.json);
