@@ -297,6 +297,11 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
     close();
     return status;
   }
+  if (!m_read_only) status = keep_ids_unique();
+  if (status != ERROR_SUCCESS) {
+    close();
+    return status;
+  }
   add_order_index();
   if (mode == Mode::kWrite && m_read_only) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
@@ -346,16 +351,56 @@ LONG HiveStore::initialise() {
   if (status == ERROR_SUCCESS && tables == 0) {
     status = exec(
         "PRAGMA application_id = 1330467399;"
-        "PRAGMA user_version = 1;"
-        "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT NOT NULL COLLATE NOCASE);"
+        "PRAGMA user_version = 2;"
+        "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, name TEXT NOT NULL COLLATE NOCASE);"
         "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, name);"
-        "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
-        " type INTEGER NOT NULL, data BLOB NOT NULL);"
+        "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+        " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL);"
         "CREATE UNIQUE INDEX vals_by_key ON vals(key, name);"
         "CREATE INDEX vals_in_order ON vals(key, id);"
         "INSERT INTO keys(id, parent, name) VALUES(1, NULL, '');"
         "INSERT INTO keys(id, parent, name) VALUES(2, 1, 'SOFTWARE');"
         "INSERT INTO keys(id, parent, name) VALUES(3, 2, 'ODBC');");
+  }
+  return finish_write(status);
+}
+
+// A handle holds only its key's id and a walk remembers a value's row, so an id must never come back
+// once deleted: a new key with a deleted key's id would take the writes of a handle to the deleted one,
+// and a value with a deleted value's row would be skipped or repeated by a walk. Stores made before ids
+// were kept unique (version 1) let SQLite give the highest deleted id to the next row; they are rebuilt
+// with AUTOINCREMENT, every id kept, when they may be written. A process that may not write the store
+// cannot write into a wrong key either.
+LONG HiveStore::keep_ids_unique() {
+  auto version = [this](int64_t *out) {
+    Statement s(m_db, "PRAGMA user_version");
+    int rc = s.step();
+    if (rc == SQLITE_ROW) *out = s.integer(0);
+    return step_status(rc);
+  };
+  int64_t current = 0;
+  LONG status = version(&current);
+  if (status != ERROR_SUCCESS || current >= 2) return status;
+  status = exec("BEGIN IMMEDIATE");
+  if (status != ERROR_SUCCESS) return status;
+  // Another process may have rebuilt the store while this one waited for the lock.
+  status = version(&current);
+  if (status == ERROR_SUCCESS && current < 2) {
+    status = exec(
+        "CREATE TABLE keys_unique(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
+        " name TEXT NOT NULL COLLATE NOCASE);"
+        "INSERT INTO keys_unique(id, parent, name) SELECT id, parent, name FROM keys ORDER BY id;"
+        "DROP TABLE keys;"
+        "ALTER TABLE keys_unique RENAME TO keys;"
+        "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, name);"
+        "CREATE TABLE vals_unique(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+        " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL);"
+        "INSERT INTO vals_unique(id, key, name, type, data) SELECT id, key, name, type, data FROM vals ORDER BY id;"
+        "DROP TABLE vals;"
+        "ALTER TABLE vals_unique RENAME TO vals;"
+        "CREATE UNIQUE INDEX vals_by_key ON vals(key, name);"
+        "CREATE INDEX vals_in_order ON vals(key, id);"
+        "PRAGMA user_version = 2;");
   }
   return finish_write(status);
 }

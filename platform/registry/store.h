@@ -76,6 +76,7 @@ class HiveStore {
   LONG identity(int64_t *application_id, int64_t *tables);
   LONG read_identity(int64_t *application_id, int64_t *tables);
   LONG initialise();
+  LONG keep_ids_unique();
   void add_order_index();
   LONG exec(const char *sql);
   void keep_journal_files();

@@ -6,8 +6,10 @@
 
 namespace {
 
-// Buffer sizes of the cache: a name or data that does not fit ends the enumeration of its kind.
+// The first buffer size for names and data; longer value names (up to the registry's limit) and data
+// are read with larger buffers.
 constexpr DWORD kBufferSize = 1024;
+constexpr size_t kMaxValueName = 16383;
 
 CString data_as_text(const BYTE *data, DWORD size) {
   const void *nul = std::memchr(data, 0, size);
@@ -213,26 +215,45 @@ int CRegistry::LoadKeys() {
     m_lLastError = rc;
     return 0;
   }
+  // Key names always fit the buffer; a value's name or data may not, and is then read again whole, so
+  // that one long value never hides the values after it (nor is cut short and written back so).
   char name[kBufferSize];
-  char value_name[kBufferSize];
-  BYTE data[kBufferSize];
+  std::vector<char> value_name(kBufferSize);
+  std::vector<BYTE> data(kBufferSize);
+  auto read_value = [&](DWORD index, CString *read_name, CString *read_data) {
+    // Each retry makes a buffer larger; a value rewritten longer between retries may need one more.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      DWORD name_length = static_cast<DWORD>(value_name.size()), data_size = static_cast<DWORD>(data.size());
+      LONG status = RegEnumValue(key, index, value_name.data(), &name_length, nullptr, nullptr, data.data(), &data_size);
+      if (status == ERROR_SUCCESS) {
+        if (read_name) *read_name = CString(value_name.data(), static_cast<int>(name_length));
+        *read_data = data_as_text(data.data(), data_size);
+        return true;
+      }
+      if (status != ERROR_MORE_DATA) return false;
+      // Only the data's size is reported: a name that does not fit gets room for the longest one.
+      if (data_size > data.size()) {
+        data.resize(data_size);
+      } else if (value_name.size() <= kMaxValueName) {
+        value_name.resize(kMaxValueName + 1);
+      } else {
+        return false;
+      }
+    }
+    return false;
+  };
   for (DWORD index = 0;; ++index) {
     DWORD name_length = kBufferSize;
     if (RegEnumKeyEx(key, index, name, &name_length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     Entry entry;
     entry.name = CString(name, static_cast<int>(name_length));
-    DWORD value_length = kBufferSize, data_size = kBufferSize;
-    if (RegEnumValue(key, index, value_name, &value_length, nullptr, nullptr, data, &data_size) == ERROR_SUCCESS) {
-      entry.data = data_as_text(data, data_size);
-    }
+    read_value(index, nullptr, &entry.data);
     m_Entries.push_back(entry);
   }
   for (DWORD index = 0;; ++index) {
-    DWORD name_length = kBufferSize, data_size = kBufferSize;
-    if (RegEnumValue(key, index, value_name, &name_length, nullptr, nullptr, data, &data_size) != ERROR_SUCCESS) {
-      break;
-    }
-    m_Entries.push_back({CString(value_name, static_cast<int>(name_length)), data_as_text(data, data_size)});
+    Entry entry;
+    if (!read_value(index, &entry.name, &entry.data)) break;
+    m_Entries.push_back(entry);
   }
   RegCloseKey(key);
   m_nCount = static_cast<int>(m_Entries.size());

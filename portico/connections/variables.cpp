@@ -126,15 +126,22 @@ LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
   CRegistry variables;
   if (!variables.OpenKey(hive, path)) return variables.LastError();
 
+  // A variable key that stays (the store refused its deletion) would still be read as a variable: that
+  // is the save's failure, and nothing new is written. The cache lists the values after the subkeys;
+  // those entries name no key and are passed over.
   for (int i = variables.Count() - 1; i >= 0; --i) {
     CString variable_name;
     variables.GetKeyName(i, variable_name);
     CRegistry variable;
-    if (variables.OpenChildKey(variable_name, variable)) {
-      for (int j = variable.Count() - 1; j >= 0; --j) variable.DeleteKey(j);
-      variable.CloseKey();
+    if (!variables.OpenChildKey(variable_name, variable)) {
+      if (variable.LastError() != ERROR_FILE_NOT_FOUND) return variable.LastError();
+      continue;
     }
-    variables.DeleteKey(variable_name);
+    for (int j = variable.Count() - 1; j >= 0; --j) variable.DeleteKey(j);
+    variable.CloseKey();
+    if (!variables.DeleteKey(variable_name) && variables.LastError() != ERROR_FILE_NOT_FOUND) {
+      return variables.LastError();
+    }
   }
   for (const PorticoVariable &v : info.Variables()) {
     if (v.name.IsEmpty()) continue;

@@ -163,6 +163,13 @@ TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
       {"vars Sales --unset Nothing", "", 1, "has no variable 'Nothing'"},
       {"import", "", 2, "a file name is required"},
       {"import missing.json", "", 1, "cannot read missing.json"},
+      // What the records carrying a connection cannot hold is refused, never cut or stored to be lost.
+      {"add Other --server " + std::string(101, 's'), "", 2, "--server is longer than 100 characters"},
+      {"edit Sales --port " + std::string(100, '7'), "", 2, "--port is longer than 100 characters"},
+      {"edit Sales --path " + std::string(1101, 'p'), "", 2, "--path is longer than 50 characters"},
+      {"edit Sales --user " + std::string(51, 'u'), "", 2, "--user is longer than 50 characters"},
+      {"edit Sales --var A=" + std::string(48, 'v'), "", 2, "'A' is longer than 49 characters"},
+      {"vars Sales --set LEVEL=3 --description " + std::string(1100, 'd'), "", 2, "longer than 99 characters"},
   };
   std::string before = omra::test::read_file(user_store());
   for (const Case &c : cases) {
@@ -252,6 +259,55 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
   }
   EXPECT_EQ(omra::test::read_file(user_store()), before);
   EXPECT_EQ(cli("vars Sales --set TRELIO_DATEFMT=iso").status, 0);
+}
+
+// Another program may store a value longer than any buffer: it is read whole, hides nothing after it,
+// and a later save keeps it and everything else.
+TEST(PorticoConnections, ALongStoredValueHidesNothingAndASaveKeepsIt) {
+  ASSERT_EQ(cli("add East --server e1 --user ann --password-stdin --var LEVEL=3", "pw\n").status, 0);
+  const std::string key = "SOFTWARE\\OMRA\\Connection Names\\East";
+  const std::string long_path(1101, 'p'), long_description(1100, 'd');
+  omra::test::put_sz(HKEY_CURRENT_USER, key, "path", long_path);  // keeps its place before the password
+  omra::test::put_sz(HKEY_CURRENT_USER, key, "debug_lvl", "7");
+  omra::test::put_sz(HKEY_CURRENT_USER, key + "\\User Variables\\LEVEL", "Description", long_description);
+
+  auto check = [&](const char *after) {
+    json::Value doc = json_of(cli("show East --json", "", "", true));
+    EXPECT_EQ(member(doc, "path"), long_path) << after;
+    EXPECT_TRUE(doc.find("password set")->as_bool()) << after;
+    int64_t debug = 0;
+    EXPECT_TRUE(doc.find("debug_lvl")->as_int(&debug) && debug == 7) << after;
+    EXPECT_EQ(member(doc, "port number"), "#23341") << after;
+    ASSERT_FALSE(doc.find("variables")->items().empty()) << after;
+    const json::Value &level = doc.find("variables")->items()[0];
+    EXPECT_EQ(member(level, "name"), "LEVEL") << after;
+    EXPECT_EQ(member(level, "value"), "3") << after;
+    EXPECT_EQ(member(level, "description"), long_description) << after;
+  };
+  check("as stored");
+  ASSERT_EQ(cli("edit East --server e2").status, 0);
+  check("after an edit");
+  ASSERT_EQ(cli("vars East --set MODE=fast").status, 0);
+  check("after a variables save");
+}
+
+// A variable key the store refuses to delete (it has keys of its own two levels down) is no success.
+TEST(PorticoConnections, AnUnsetTheStoreRefusesIsReportedAndChangesNothing) {
+  ASSERT_EQ(cli("add Sales --server db1 --var A=1").status, 0);
+  const std::string variables = "SOFTWARE\\OMRA\\Connection Names\\Sales\\User Variables";
+  omra::test::put_sz(HKEY_CURRENT_USER, variables + "\\X", "Value", "x");
+  omra::test::put_key(HKEY_CURRENT_USER, variables + "\\X\\inner\\deeper");
+  Outcome unset = cli("vars Sales --unset X");
+  EXPECT_EQ(unset.status, 1) << unset.output;
+  EXPECT_EQ(unset.output,
+            "portico: cannot write the variables of 'Sales': access denied (no permission to write the registry "
+            "store, or the key still has subkeys)\n");
+  json::Value doc = json_of(cli("show Sales --json", "", "", true));
+  const auto &own = doc.find("variables")->items();
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(member(own[0], "name"), "A");
+  EXPECT_EQ(member(own[1], "name"), "X");
+  EXPECT_EQ(member(own[1], "value"), "x");
 }
 
 TEST(PorticoConnections, TestLogsInThroughTheStoredConnection) {

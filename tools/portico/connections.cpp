@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -138,6 +140,10 @@ bool parse_variables(const std::vector<std::string> &assignments, std::vector<Va
       *error = "'" + variable.name + "' cannot name a variable (1 to 127 characters, no backslash)";
       return false;
     }
+    if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
+      *error = too_long;
+      return false;
+    }
     for (const VariableDoc &earlier : *out) {
       if (same_name(earlier.name, variable.name)) {
         *error = "the variable '" + variable.name + "' is given twice";
@@ -166,6 +172,24 @@ bool read_scrambled_password(std::string *scrambled, std::string *error) {
   return true;
 }
 
+// The first text option longer than a connection carries, as one line; empty when all fit.
+std::string too_long_option(const ConnectionOptions &options) {
+  const std::pair<const char *, const std::optional<std::string> *> given[] = {
+      {"server", &options.server}, {"port", &options.port}, {"service", &options.service},
+      {"user", &options.user},     {"path", &options.path}};
+  for (const ConnectionField &field : kConnectionFields) {
+    for (const auto &[option, text] : given) {
+      if (std::strcmp(option, field.option) != 0 || !*text) continue;
+      std::string stored = field.text == &ConnectionDoc::port ? stored_port(**text) : **text;
+      if (stored.size() > field.limit) {
+        return std::string("--") + option + " is longer than " + std::to_string(field.limit) +
+               " characters, which is all a connection carries";
+      }
+    }
+  }
+  return "";
+}
+
 int add_or_edit(const ConnectionOptions &options, bool add) {
   const char *command = add ? "add" : "edit";
   std::string error;
@@ -174,6 +198,7 @@ int add_or_edit(const ConnectionOptions &options, bool add) {
   if (!valid_key_name(name)) {
     return usage_error(command, "'" + name + "' cannot name a connection (1 to 127 characters, no backslash)");
   }
+  if (std::string too_long = too_long_option(options); !too_long.empty()) return usage_error(command, too_long);
   std::vector<VariableDoc> variables;
   if (!parse_variables(options.variables, &variables, &error)) return usage_error(command, error);
   if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
@@ -325,7 +350,10 @@ int run_vars(const VarsOptions &options) {
   std::string error;
   std::vector<VariableDoc> sets;
   if (!parse_variables(options.set, &sets, &error)) return usage_error("vars", error);
-  if (options.description) sets[0].description = *options.description;
+  if (options.description) {
+    sets[0].description = *options.description;
+    if (std::string too_long = variable_too_long(sets[0]); !too_long.empty()) return usage_error("vars", too_long);
+  }
   const std::vector<std::string> &unsets = options.unset;
   if (std::string blocked = refuse_blocked(sets); !blocked.empty()) return failure(blocked);
 

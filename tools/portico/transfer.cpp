@@ -8,6 +8,25 @@
 
 namespace portico {
 
+const ConnectionField kConnectionFields[5] = {
+    {"server", "server", &ConnectionDoc::server, 100}, {"port", "port number", &ConnectionDoc::port, 100},
+    {"service", "service", &ConnectionDoc::service, 50}, {"user", "user", &ConnectionDoc::user, 50},
+    {"path", "path", &ConnectionDoc::path, 50},
+};
+
+std::string variable_too_long(const VariableDoc &variable) {
+  constexpr size_t kSlot = 49, kDescription = 99;
+  if (variable.name.size() + 1 + variable.value.size() > kSlot) {
+    return "the variable '" + variable.name + "' is longer than 49 characters with its name and '=', which is all a "
+           "connection carries";
+  }
+  if (variable.description.size() > kDescription) {
+    return "the description of the variable '" + variable.name +
+           "' is longer than 99 characters, which is all a connection keeps";
+  }
+  return "";
+}
+
 const char *const kLevelNames[5] = {"debug_lvl", "sel_test_lvl", "dsp_debug_lvl", "ipc_client_debug_lvl",
                                     "ipc_server_debug_lvl"};
 
@@ -109,6 +128,13 @@ bool read_connection(const json::Value &object, ConnectionDoc *doc, std::string 
     }
     doc->*member.field = value->as_string();
   }
+  for (const ConnectionField &field : kConnectionFields) {
+    if ((doc->*field.text).size() > field.limit) {
+      *error = std::string("has a \"") + field.member + "\" longer than " + std::to_string(field.limit) +
+               " characters, which is all a connection carries";
+      return false;
+    }
+  }
   if (const json::Value *password = object.find("password")) {
     if (!password->is_string() ||
         (!password->as_string().empty() && password->as_string().size() != kScrambledLength)) {
@@ -154,6 +180,10 @@ bool read_connection(const json::Value &object, ConnectionDoc *doc, std::string 
           return false;
         }
         variable.*field = text->as_string();
+      }
+      if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
+        *error = "cannot be imported: " + too_long;
+        return false;
       }
       doc->variables.push_back(std::move(variable));
     }

@@ -63,4 +63,20 @@ bool read_export_document(const json::Value &document, std::vector<ConnectionDoc
 // no control character, at most 127 characters (what the listing reads back).
 bool valid_key_name(const std::string &text);
 
+// The field of a connection that a command option or an export member sets, with the most characters
+// that the records carrying a connection hold: the connect request sent to the server and the login
+// dialog keep a server and a port of 100 characters, a service, a user and a path of 50. A longer text
+// would be cut on its way, so it is refused before anything is written.
+struct ConnectionField {
+  const char *option;  // the command's option, without "--"
+  const char *member;  // the export's member (the registry's value name)
+  std::string ConnectionDoc::*text;
+  size_t limit;
+};
+extern const ConnectionField kConnectionFields[5];
+
+// A variable takes one slot of the record: its name, "=" and its value in at most 49 characters, and
+// a description of at most 99. Empty when the variable fits, else one line saying what does not.
+std::string variable_too_long(const VariableDoc &variable);
+
 }  // namespace portico

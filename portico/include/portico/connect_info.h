@@ -112,8 +112,10 @@ PORTICO_API void ReadVariableKey(HKEY hive, std::vector<PorticoVariable> &list, 
 // value hides the default).
 PORTICO_API void LoadConnectionVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path);
 // Replaces the connection's "User Variables" subtree by info's variables. Shows "Error writing to
-// registry!" (Portico's message box) when the subtree cannot be created, and returns without change.
+// registry!" (Portico's message box) when the subtree cannot be created (nothing changes) or written,
+// or an old variable key cannot be deleted.
 PORTICO_API void SaveUserVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path);
 // The same without any message: ERROR_SUCCESS, or the registry's reason for the first step that failed.
-// Nothing is deleted when the subtree cannot be created or written to.
+// Nothing is deleted when the subtree cannot be created or written to; a variable key the store refuses
+// to delete is that reason, and no new variable is written after it.
 PORTICO_API LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path);

@@ -44,7 +44,7 @@ struct OmraConnection;
 // A key of the registry with a snapshot of its subkeys and values. No registry handle stays open between
 // calls: every operation opens the key, works and closes it. The cache lists first the subkeys (name,
 // and the data of the value the key enumerates at the same index, or ""), then the values (name, data
-// as text up to its first NUL); names and data of 1,024 bytes or more end the enumeration of their kind.
+// as text up to its first NUL), every value whole whatever its length.
 // Every successful change reloads the cache, so indexes taken before a change may name another entry
 // afterwards: callers that delete by index walk from the last index to the first.
 class PORTICO_API CRegistry {

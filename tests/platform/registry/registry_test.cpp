@@ -257,6 +257,89 @@ TEST(Registry, AStoreWithoutTheValueOrderIndexGetsItAndKeepsItsOrder) {
   EXPECT_EQ(value_names(key), names);
 }
 
+// A handle holds its key's id and a value walk its last row: neither may come back to another key or
+// value after a deletion, in a new store or in one made before ids were kept unique.
+class DeletedIds : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    m_path = omra::test::temp_dir() + (GetParam() ? "/version1.db" : "/fresh.db");
+    if (GetParam()) make_version1_store(m_path);
+    use_user_store(m_path);
+  }
+
+  // A store as the first version laid it out: row ids that SQLite may give again, some content.
+  static void make_version1_store(const std::string &path) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char *sql =
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA application_id = 1330467399;"
+        "PRAGMA user_version = 1;"
+        "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT NOT NULL COLLATE NOCASE);"
+        "CREATE UNIQUE INDEX keys_by_parent ON keys(parent, name);"
+        "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+        " type INTEGER NOT NULL, data BLOB NOT NULL);"
+        "CREATE UNIQUE INDEX vals_by_key ON vals(key, name);"
+        "CREATE INDEX vals_in_order ON vals(key, id);"
+        "INSERT INTO keys(id, parent, name) VALUES(1, NULL, ''), (2, 1, 'SOFTWARE'), (3, 2, 'ODBC'),"
+        " (7, 2, 'Kept');"
+        "INSERT INTO vals(id, key, name, type, data) VALUES(4, 7, 'first', 1, x'3100'), (9, 7, 'second', 1, x'3200');";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  std::string m_path;
+};
+
+TEST_P(DeletedIds, AHandleToADeletedKeyNeverWritesIntoANewKey) {
+  KeyHandle old;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "T\\Old", old.out()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "T\\Old"), ERROR_SUCCESS);
+  KeyHandle other;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Other", other.out()), ERROR_SUCCESS);
+  EXPECT_EQ(set_string(old, "v", "meant for Old"), ERROR_KEY_DELETED);
+  EXPECT_EQ(query(old, "v"), "<error 1018>");
+  EXPECT_TRUE(value_names(other).empty());
+  EXPECT_TRUE(subkeys(old).empty());
+  // The highest key deleted while no handle is open, and again: the handle still names only its own key.
+  ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Other"), ERROR_SUCCESS);
+  KeyHandle third;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Third", third.out()), ERROR_SUCCESS);
+  EXPECT_EQ(set_string(other, "v", "meant for Other"), ERROR_KEY_DELETED);
+  EXPECT_TRUE(value_names(third).empty());
+
+  if (GetParam()) {
+    // What the older store held is all there, in its order.
+    KeyHandle kept;
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "SOFTWARE\\Kept", kept.out()), ERROR_SUCCESS);
+    EXPECT_EQ(value_names(kept), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(query(kept, "second"), std::string("2", 2));
+  }
+}
+
+TEST_P(DeletedIds, AValueWalkTakesAValueAddedInPlaceOfTheOneItStoppedAt) {
+  KeyHandle key;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Walked", key.out()), ERROR_SUCCESS);
+  for (const char *name : {"a", "b", "c"}) ASSERT_EQ(set_string(key, name, name), ERROR_SUCCESS);
+  char name[16];
+  for (DWORD i = 0; i < 3; ++i) {
+    DWORD length = sizeof name;
+    ASSERT_EQ(RegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  }
+  EXPECT_STREQ(name, "c");
+  // The value the walk stopped at goes and a new one comes: the walk goes on to the new one.
+  ASSERT_EQ(RegDeleteValue(key, "c"), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(key, "d", "d"), ERROR_SUCCESS);
+  DWORD length = sizeof name;
+  ASSERT_EQ(RegEnumValue(key, 3, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "d");
+  length = sizeof name;
+  EXPECT_EQ(RegEnumValue(key, 4, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewAndOlderStores, DeletedIds, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &p) { return p.param ? "Version1" : "New"; });
+
 TEST(Registry, AStoreThatIsNotARegistryIsRefusedAndLeftAsItWas) {
   const std::string dir = omra::test::temp_dir();
   // A registry store with content, then damaged in the middle.

@@ -120,14 +120,28 @@ TEST(RegistryStore, ChangesReloadTheCache) {
   EXPECT_EQ(key.DeleteKey("renamed"), 1);
 }
 
-TEST(RegistryStore, LongDataEndsTheValueEnumeration) {
+// A name or data longer than the first buffer is read whole, and the values after it are all there.
+TEST(RegistryStore, LongNamesAndDataAreReadWholeAndHideNothingAfterThem) {
   const std::string path = "SOFTWARE\\Long";
+  const std::string long_data(5000, 'x'), long_name(2000, 'n');
   put_sz(HKEY_CURRENT_USER, path, "a", "short");
-  put_sz(HKEY_CURRENT_USER, path, "b", std::string(1024, 'x'));
+  put_sz(HKEY_CURRENT_USER, path, "b", long_data);
+  put_sz(HKEY_CURRENT_USER, path, long_name.c_str(), "named long");
   put_sz(HKEY_CURRENT_USER, path, "c", "after");
+  put_sz(HKEY_CURRENT_USER, path + "\\child", "v", "x");
   CRegistry key;
   ASSERT_EQ(key.OpenKey(HKEY_CURRENT_USER, path.c_str()), 1);
-  EXPECT_EQ(key.Count(), 1);
+  ASSERT_EQ(key.Count(), 5);
+  CString text;
+  // The subkey's entry carries the data of the value at its index, long or not.
+  ASSERT_EQ(key.GetKeyData(0, text), 1);
+  EXPECT_STREQ(text, "short");
+  EXPECT_EQ(key.GetKeyData("b", text), 1);
+  EXPECT_EQ(text.str(), long_data);
+  EXPECT_EQ(key.GetKeyData(long_name.c_str(), text), 1);
+  EXPECT_STREQ(text, "named long");
+  EXPECT_EQ(key.GetKeyData("c", text), 1);
+  EXPECT_STREQ(text, "after");
 }
 
 TEST(RegistryStore, ApplyConnectionValueKnowsCurrentAndOlderNames) {
