@@ -133,6 +133,36 @@ TEST_F(E2E, LevelZeroWritesNothingAndNoDescriptorLeaks) {
   EXPECT_FALSE(omra::test::file_exists(trl::ipc_log_name()));
 }
 
+// The server goes away under an open channel: the disconnect stub's stop exchange fails, and the
+// instance value it gives up no longer names a channel that holds a socket and a slot.
+TEST_F(E2E, ADisconnectWhoseStopFailsClosesTheChannelItGivesUp) {
+  ZentrixdProcess server(account_options());
+  ASSERT_GT(server.port(), 0);
+  trl::ipc_log_stream();  // the log's own descriptor is not a leak
+  int before = open_descriptors();
+  rpi_connect_info info{};
+  std::snprintf(info.server, sizeof info.server, "127.0.0.1");
+  std::snprintf(info.port, sizeof info.port, "%s", server.service().c_str());
+  std::snprintf(info.service, sizeof info.service, "trl");
+  std::snprintf(info.user, sizeof info.user, "alice");
+  std::snprintf(info.password, sizeof info.password, "%s", kPassword);
+  int instance = -1;
+  char *message = nullptr;
+  ASSERT_EQ(trlrpi_connect(&info, &instance, &message), 0);
+  memory_null_no_len(&message);
+  EXPECT_EQ(open_descriptors(), before + 1);
+  const int opened = instance;
+
+  EXPECT_EQ(server.stop(), 0);  // the dispatcher ends its sessions and waits for them
+  EXPECT_NE(trlrpi_disconnect(&instance), 0);
+  EXPECT_EQ(instance, -1);
+  EXPECT_EQ(dbirpi_find_instance(opened), 0) << "the slot is free";
+  EXPECT_EQ(open_descriptors(), before) << "the socket is closed";
+  int again = -1;
+  EXPECT_EQ(dbirpi_disconnect(&again), IPC_REPORTED) << "-1 names no channel";
+  EXPECT_EQ(again, -1);
+}
+
 TEST_F(E2E, RemoteCallsWithInAndOutArguments) {
   ZentrixdProcess server({"--server-error", "42:abc"});
   int instance = -1;

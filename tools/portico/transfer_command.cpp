@@ -14,7 +14,6 @@
 
 #include "cli.h"
 #include "commands.h"
-#include "json.h"
 #include "store.h"
 #include "transfer.h"
 
@@ -107,13 +106,13 @@ int run_export(const ExportOptions &options) {
     if (!read.ok()) return failure(read.message + "; nothing exported");
     docs.push_back(std::move(doc));
   }
-  std::string text = json::write(export_document(docs));
+  std::string text, error;
+  if (!export_text(docs, &text, &error)) return failure(error);
   if (!options.output) {
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : failure("cannot write the export to standard output");
   }
   mode_t previous = ::umask(077);
-  std::string error;
   bool written = write_whole_file(*options.output, text, &error);
   ::umask(previous);
   if (!written) return failure(error);
@@ -135,10 +134,8 @@ int run_import(const ImportOptions &options) {
     content << in.rdbuf();
     text = content.str();
   }
-  json::Value document;
-  if (!json::parse(text, &document, &error)) return failure(file + ": not JSON: " + error + "; nothing imported");
   std::vector<ConnectionDoc> docs;
-  if (!read_export_document(document, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
+  if (!read_export(text, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
   for (ConnectionDoc &doc : docs) {
     if (options.scope != Scope::Any) doc.system = options.scope == Scope::System;
   }

@@ -108,7 +108,13 @@ TRL_API int TRL_STDCALL dbirpi_connect(rpi_connect_info *info, int *instance, ch
 
 TRL_API int TRL_STDCALL dbirpi_disconnect(int *instance) {
   int result = ipc_disconnect(instance ? *instance : -1, 1);
-  if (result != 0 && instance) *instance = -1;
+  if (result != 0 && instance) {
+    // A failed stop exchange leaves the channel open, and the caller is about to lose the only value
+    // that reaches it: it is closed first, or its connection and its slot (a pipe child with them)
+    // would stay behind for the life of the process. A channel already gone makes this a no-op.
+    ipc_diskumbobulate(*instance);
+    *instance = -1;
+  }
   return result;
 }
 

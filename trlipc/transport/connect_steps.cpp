@@ -82,7 +82,7 @@ TRL_API int TRL_CDECL ipc__resolve_host(const char *host, ipc__host_addresses *o
 TRL_API int TRL_CDECL ipc__resolve_service(const char *service, ipc__service_port *out) {
   *out = ipc__service_port{};
   uint16_t port = 0;
-  bool found = socket_lookup_service(service, &port) == 0;
+  bool found = socket_lookup_service(service, &port, 1) == 0;
   if (found && service[0] == '#') {
     out->literal = 1;
     out->port = ntohs(port);

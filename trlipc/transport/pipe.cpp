@@ -39,6 +39,8 @@ std::string g_command_line;
 std::vector<pid_t> g_unreaped;
 
 constexpr int kSenseSleepMs = 20;
+// How long a closing slot waits for its child to end.
+constexpr int kChildEndMs = 2000;
 // Descriptors handed to the child stay clear of standard input, output and error.
 constexpr int kLowestChildHandle = 3;
 
@@ -56,14 +58,29 @@ void reap_children() {
   }
 }
 
+// Waits at most kChildEndMs for child to end and reaps it: true when it is no longer ours to wait for.
+bool reap_within(pid_t child) {
+  int waited = 0, pause = 1;
+  for (;;) {
+    pid_t r = ::waitpid(child, nullptr, WNOHANG);
+    if (r == child || (r < 0 && errno != EINTR)) return true;
+    if (waited >= kChildEndMs) return false;
+    struct timespec t = {0, pause * 1000000L};
+    nanosleep(&t, nullptr);
+    waited += pause;
+    pause = pause * 2 > 50 ? 50 : pause * 2;
+  }
+}
+
 void close_slot(PipeSlot &slot) {
   if (slot.read >= 0) ::close(slot.read);
   if (slot.write >= 0 && slot.write != slot.read) ::close(slot.write);
   slot.read = slot.write = -1;
-  if (slot.child > 0) {
-    g_unreaped.push_back(slot.child);
-    slot.child = 0;
-  }
+  // A child ends once its pipes close, usually within moments: it is reaped here, so that it does not
+  // stay a zombie until the next pipe call. One that goes on running is not waited for; a later call
+  // reaps it once it has ended.
+  if (slot.child > 0 && !reap_within(slot.child)) g_unreaped.push_back(slot.child);
+  slot.child = 0;
   reap_children();
 }
 
@@ -275,6 +292,8 @@ bool pipe_slot_handles(int slot, int *read_handle, int *write_handle) {
   if (write_handle) *write_handle = g_slots[slot].write;
   return true;
 }
+
+pid_t pipe_slot_child(int slot) { return valid_slot(slot) ? g_slots[slot].child : 0; }
 
 namespace {
 // Every slot closed and the store emptied.

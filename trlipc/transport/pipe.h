@@ -6,8 +6,11 @@
 // `program`, "WPIPE" and "%08lx/%08lx" (its read descriptor, then its write descriptor). Failures are
 // written as "IPC PIPE error" entries and set the pipe transport's last-error store (codes 1100 to
 // 1109). Writes never raise SIGPIPE, a receive from a pipe whose writer is gone fails with 1108 instead
-// of waiting for ever, and every child is reaped once it has ended.
+// of waiting for ever, and every child is reaped once it has ended: when its slot closes (it is given up
+// to two seconds to end after its pipes close), else by a later pipe call.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -41,5 +44,8 @@ const std::string &pipe_last_command_line();
 
 // The descriptors of a slot (-1 when it has none); false for a number outside 1 to 128.
 bool pipe_slot_handles(int slot, int *read_handle, int *write_handle);
+
+// The child started for a slot, 0 when it has none (or a number outside 1 to 128).
+pid_t pipe_slot_child(int slot);
 
 }  // namespace trl

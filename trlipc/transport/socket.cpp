@@ -51,10 +51,18 @@ bool g_server_address_set = false;
 uint32_t g_server_address = 0;
 SocketConnectAttempt g_last_connect;
 
-// The standard decimal conversion, saturating instead of overflowing.
-long decimal(const char *text) {
-  long value = std::strtol(text, nullptr, 10);
-  return value;
+// The decimal value of a text made wholly of digits, no more than limit: false for an empty text, any
+// other character (a sign, a blank, trailing text) or a larger value.
+bool digits_value(const char *text, long limit, long *value) {
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  long v = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+    v = v * 10 + (*text - '0');
+    if (v > limit) return false;
+  }
+  if (*text != '\0') return false;
+  *value = v;
+  return true;
 }
 
 // "INETD" in any case, exactly five characters.
@@ -68,12 +76,16 @@ bool is_inetd(const char *service) {
 
 }  // namespace
 
-// Its event carries socket -1 on both sides, like every event before a socket is in play.
-int socket_lookup_service(const char *service, uint16_t *port) {
+// A number is only digits and a port: anything else after the # (a sign, trailing text, a larger
+// number) is as unknown as a name the services database lacks, never a port cut to 16 bits. Its event
+// carries socket -1 on both sides, like every event before a socket is in play.
+int socket_lookup_service(const char *service, uint16_t *port, long lowest_port) {
   socket_dump_event(SEV_SERVICE, -1, 0, service, kProtocolName);
   if (!service) return SOCERR_SERVICE;
   if (service[0] == '#') {
-    *port = htons(static_cast<uint16_t>(decimal(service + 1)));
+    long number = 0;
+    if (!digits_value(service + 1, 65535, &number) || number < lowest_port) return SOCERR_SERVICE;
+    *port = htons(static_cast<uint16_t>(number));
     return 0;
   }
   servent entry{};
@@ -139,7 +151,7 @@ int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t 
   socket_dump_event(SEV_HOST, -1, 0, host ? host : "");
   if (!parse_dotted_address(host ? host : "", &address) && !(host && resolve_host(host, &address))) {
     code = SOCERR_HOST;
-  } else if (socket_lookup_service(service, &port) != 0) {
+  } else if (socket_lookup_service(service, &port, 1) != 0) {
     code = SOCERR_SERVICE;
   } else {
     socket_dump_event(SEV_SOCKET, -1, 0);
@@ -324,7 +336,7 @@ int tp_listen(char *service, tp_endpoint *endpoint, uint16_t *max_packet_length)
   uint16_t port = 0;
   if (socket_tune(s, max_packet_length) != 0) {
     code = SOCERR_TUNE;
-  } else if (socket_lookup_service(service, &port) != 0) {
+  } else if (socket_lookup_service(service, &port, 0) != 0) {
     code = SOCERR_SERVICE;
   } else {
     socket_dump_event(SEV_BIND, s, ntohs(port));
@@ -442,6 +454,8 @@ int parse_dotted_address(const char *text, uint32_t *address) {
   if (!text) return 0;
   while (*text == ' ' || *text == '\n' || *text == '\t' || *text == '\r') ++text;
   if (!std::isdigit(static_cast<unsigned char>(*text)) || std::strlen(text) >= 100) return 0;
+  // Exactly four parts, each wholly digits: "127.0.0.1.example.com" and "3dprint.lab.example.com" are
+  // host names to resolve, not 127.0.0.1 and 3.0.0.0.
   char copy[100];
   std::snprintf(copy, sizeof copy, "%s", text);
   char *parts[4] = {copy, nullptr, nullptr, nullptr};
@@ -453,8 +467,8 @@ int parse_dotted_address(const char *text, uint32_t *address) {
   }
   uint32_t host_order = 0;
   for (char *part : parts) {
-    long value = decimal(part);
-    if (value < 0 || value > 255) return 0;
+    long value = 0;
+    if (!digits_value(part, 255, &value)) return 0;
     host_order = (host_order << 8) | static_cast<uint32_t>(value);
   }
   *address = htonl(host_order);

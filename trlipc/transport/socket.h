@@ -38,8 +38,9 @@ int socket_receive_deadline_ms();
 void socket_set_receive_deadline_ms(int milliseconds);
 
 // The port of a service text in network order: "#<decimal>" or a name of the services database for
-// "tcp". 0, or SOCERR_SERVICE (not reported).
-int socket_lookup_service(const char *service, uint16_t *port);
+// "tcp". 0, or SOCERR_SERVICE (not reported). A connect needs a port of 1 to 65535 (lowest_port 1), a
+// listener may ask for port 0, any free port (lowest_port 0).
+int socket_lookup_service(const char *service, uint16_t *port, long lowest_port);
 
 // The IPv4 addresses of a host name, in the resolver's order without repeats, at most capacity of them
 // (network byte order); tp_connect uses the first. 0, or the resolver's error code (gai_strerror).
@@ -57,7 +58,8 @@ struct SocketConnectAttempt {
 const SocketConnectAttempt &socket_last_connect();
 
 // Reads four dot-separated decimal numbers of 0 to 255 (after leading blanks, tabs, newlines and
-// carriage returns) as an address in network byte order: 1, or 0 with *address 0.
+// carriage returns), each part nothing but digits and nothing after the fourth, as an address in network
+// byte order: 1, or 0 with *address 0 (the text is then a host name).
 int parse_dotted_address(const char *text, uint32_t *address);
 
 // Linger off, keep-alive on (probing after a minute of silence), and Nagle's algorithm off (each packet is one send and the exchange is

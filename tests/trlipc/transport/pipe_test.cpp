@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -146,6 +148,40 @@ TEST_F(PipeTest, BytesGoThereAndBackThroughAChild) {
   ASSERT_EQ(ops.tp_send(slot, &one), 0);
   for (int i = 0; i < 100 && flag != 1; ++i) ASSERT_EQ(ops.tp_sense(slot, &flag), 0);  // 20 ms each
   EXPECT_EQ(flag, 1);
+}
+
+// Whether child is still ours to wait for (running, or ended and not yet reaped); nothing is reaped.
+bool not_yet_reaped(pid_t child) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+TEST_F(PipeTest, AChildIsReapedWhenItsSlotClosesAndOneThatRunsOnIsNotWaitedFor) {
+  int slot = connect(echo_program());
+  ASSERT_EQ(slot, 128);
+  pid_t echo = pipe_slot_child(slot);
+  ASSERT_GT(echo, 0);
+  EXPECT_TRUE(not_yet_reaped(echo));
+  ASSERT_EQ(ops.tp_shutdown(slot), 0);
+  EXPECT_FALSE(not_yet_reaped(echo)) << "the child ended with its pipes and was reaped at once";
+  EXPECT_EQ(pipe_slot_child(slot), 0);
+
+  // A child that does not end with its pipes: the close returns while it runs on.
+  slot = connect(script("stays_child.sh", "exec sleep 60"));
+  pid_t stays = pipe_slot_child(slot);
+  ASSERT_GT(stays, 0);
+  ASSERT_EQ(ops.tp_shutdown(slot), 0);
+  EXPECT_EQ(kill(stays, 0), 0) << "still running";
+  ASSERT_TRUE(not_yet_reaped(stays));
+  // Once it has ended, a later pipe call reaps it.
+  ASSERT_EQ(kill(stays, SIGKILL), 0);
+  bool reaped = false;
+  for (int i = 0; i < 500 && !reaped; ++i) {  // bounded: about 5 seconds
+    ASSERT_EQ(ops.tp_shutdown(5), 0);
+    reaped = !not_yet_reaped(stays);
+    if (!reaped) usleep(10000);
+  }
+  EXPECT_TRUE(reaped);
 }
 
 TEST_F(PipeTest, AWriterThatIsGoneEndsTheReceiveWith1108) {

@@ -52,10 +52,14 @@ TEST(ParseDottedAddress, ReadsFourNumbersOrFallsBack) {
     int ok;
     const char *address;
   } cases[] = {
-      {"127.0.0.1", 1, "127.0.0.1"},     {" \t\r\n10.1.2.3", 1, "10.1.2.3"}, {"1..2.3", 1, "1.0.2.3"},
-      {"1.2.3.4.5", 1, "1.2.3.4"},       {"1.2.3.4x", 1, "1.2.3.4"},         {"255.255.255.255", 1, "255.255.255.255"},
-      {"1.2.3.256", 0, "0.0.0.0"},       {"1.-2.3.4", 0, "0.0.0.0"},         {"1.2.3", 0, "0.0.0.0"},
-      {"localhost", 0, "0.0.0.0"},       {"", 0, "0.0.0.0"},                 {".1.2.3", 0, "0.0.0.0"},
+      {"127.0.0.1", 1, "127.0.0.1"},     {" \t\r\n10.1.2.3", 1, "10.1.2.3"}, {"255.255.255.255", 1, "255.255.255.255"},
+      {"010.002.0.0001", 1, "10.2.0.1"}, {"1.2.3.256", 0, "0.0.0.0"},        {"1.-2.3.4", 0, "0.0.0.0"},
+      {"1.2.3", 0, "0.0.0.0"},           {"localhost", 0, "0.0.0.0"},        {"", 0, "0.0.0.0"},
+      {".1.2.3", 0, "0.0.0.0"},
+      // Four parts of digits and nothing else; anything more is a host name.
+      {"1..2.3", 0, "0.0.0.0"},          {"1.2.3.4.5", 0, "0.0.0.0"},        {"1.2.3.4x", 0, "0.0.0.0"},
+      {"1.2.3.4 ", 0, "0.0.0.0"},        {"1.2.+3.4", 0, "0.0.0.0"},         {"1.2.3.99999999999999999999", 0, "0.0.0.0"},
+      {"127.0.0.1.no-such-host.invalid", 0, "0.0.0.0"}, {"3dprint.lab.example.com", 0, "0.0.0.0"},
   };
   for (const Case &c : cases) {
     uint32_t address = 99;
@@ -212,6 +216,62 @@ TEST_F(SocketTest, FailedConnectsReportAndLeakNothing) {
   EXPECT_EQ(open_descriptors(), before);
   EXPECT_EQ(count(log_text(), "IPC SOCKET error\n"), 3);
   EXPECT_NE(log_text().find("\tipcsocerr = (602) Service information not found."), std::string::npos);
+}
+
+// A host text that begins like an address but is a name is resolved as a name, and a port text is a
+// port only when it is digits and nothing else, 1 to 65535: nothing here reaches the listener but the
+// plain port itself.
+TEST_F(SocketTest, OnlyAnAddressConnectsAsOneAndOnlyAPortAsAPort) {
+  Listener listener;
+  const std::string port = std::to_string(listener.port);
+  trl::ipc_log_stream();
+  int before = open_descriptors();
+  struct Case {
+    std::string host, service;
+    int code;  // 0: connected
+  } cases[] = {
+      {"127.0.0.1", "#" + port, 0},
+      {" 127.0.0.1", "#00" + port, 0},
+      {"127.0.0.1.no-such-host.invalid", "#" + port, 601},
+      {"127.0.0.1", "#" + std::to_string(listener.port + 65536), 602},
+      {"127.0.0.1", "#" + port + "abc", 602},
+      {"127.0.0.1", "#" + port + " ", 602},
+      {"127.0.0.1", "#+" + port, 602},
+      {"127.0.0.1", "# " + port, 602},
+      {"127.0.0.1", "#-1", 602},
+      {"127.0.0.1", "#0", 602},
+      {"127.0.0.1", "#65536", 602},
+      {"127.0.0.1", "#99999999999999999999", 602},
+      {"127.0.0.1", "#", 602},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.host + " " + c.service);
+    trl::tp_endpoint endpoint = 7;
+    uint16_t max_length = 0;
+    int rc = ops.tp_connect(c.host.c_str(), c.service.data(), &endpoint, &max_length);
+    if (c.code == 0) {
+      ASSERT_EQ(rc, 0);
+      int accepted = accept(listener.fd, nullptr, nullptr);
+      EXPECT_GE(accepted, 0);
+      close(accepted);
+      EXPECT_EQ(ops.tp_shutdown(endpoint), 0);
+      continue;
+    }
+    EXPECT_EQ(rc, IPC_REPORTED);
+    EXPECT_EQ(endpoint, -1);
+    int code = 0;
+    ops.tp_error_text(0, &code, nullptr);
+    EXPECT_EQ(code, c.code);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  // A listener may still ask for any free port.
+  trl::socket_set_server_address(htonl(INADDR_LOOPBACK));
+  char any[] = "#0";
+  trl::tp_endpoint listening = -1;
+  uint16_t max_length = 0;
+  ASSERT_EQ(ops.tp_listen(any, &listening, &max_length), 0);
+  EXPECT_GT(trl::socket_local_port(listening), 0);
+  EXPECT_EQ(ops.tp_close(listening), 0);
 }
 
 TEST_F(SocketTest, FiveCharacterServiceOfAFailedConnectIsUpperCased) {
