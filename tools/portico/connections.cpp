@@ -13,6 +13,7 @@
 #include "portico/connection_rules.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 #include "remote.h"
 #include "store.h"
 #include "transfer.h"
@@ -220,7 +221,14 @@ int add_or_edit(const ConnectionOptions &options, bool add) {
   if (!parse_variables(options.variables, &variables, &error)) return usage_error(command, error);
   if (std::string blocked = refuse_blocked(variables); !blocked.empty()) return failure(blocked);
   bool system = options.system;
+  if (std::string fault = given_problem(options); !fault.empty()) return failure(fault + "; nothing changed");
+  // The password is read before the store is held: a writer waits for no one's typing.
+  std::string new_password;
+  if (options.password_stdin && !read_scrambled_password(&new_password, &error)) return failure(error);
 
+  // The check that the name is free (add) or the read of what is stored (edit), and the write, are one
+  // step: a concurrent add of the same name or edit of the same connection waits for it and then sees it.
+  PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
   ConnectionDoc doc;
   bool exists = false;
   std::string stored_name;
@@ -248,14 +256,14 @@ int add_or_edit(const ConnectionOptions &options, bool add) {
   if (options.service) doc.service = *options.service;
   if (options.path) doc.path = *options.path;
   if (options.protocol) doc.protocol = *options.protocol;
-  if (options.password_stdin && !read_scrambled_password(&doc.scrambled_password, &error)) {
-    return failure(error);
-  }
+  if (options.password_stdin) doc.scrambled_password = new_password;
   for (const VariableDoc &variable : variables) set_variable(&doc.variables, variable, !add);
-  if (std::string fault = given_problem(options); !fault.empty()) return failure(fault + "; nothing changed");
 
   StoreResult written = write_connection(doc, add);
   if (!written.ok()) return failure(written.message);
+  if (LONG rc = step.Commit(); rc != ERROR_SUCCESS) {
+    return failure("cannot write connection '" + doc.name + "' to " + store_name(system) + ": " + registry_reason(rc));
+  }
   std::printf("%s %s connection '%s'.\n", add ? "Added" : "Changed", hive_name(system), doc.name.c_str());
   return 0;
 }
@@ -399,6 +407,9 @@ int run_vars(const VarsOptions &options) {
     return 0;
   }
 
+  // The read of the variables and their write are one step: concurrent changes of the same connection
+  // each see the other's result, and none is lost.
+  PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
   ConnectionDoc doc;
   StoreResult read = read_connection(system, stored_name, &doc);
   if (!read.ok()) return failure(read.message);
@@ -416,6 +427,9 @@ int run_vars(const VarsOptions &options) {
   }
   StoreResult written = write_variables(system, stored_name, doc.variables);
   if (!written.ok()) return failure(written.message);
+  if (LONG rc = step.Commit(); rc != ERROR_SUCCESS) {
+    return failure("cannot write the variables of '" + stored_name + "': " + registry_reason(rc));
+  }
   for (const std::string &name : unsets) std::printf("Removed variable '%s'.\n", name.c_str());
   for (const VariableDoc &v : sets) std::printf("Set variable '%s'.\n", v.name.c_str());
   return 0;
