@@ -156,8 +156,8 @@ def beside(results, target):
         return ""
     try:
         return target[6](results)
-    except Missing as why:
-        return f"no second figure: {why}"
+    except Missing:
+        return ""
 
 
 def main(argv):
@@ -175,7 +175,7 @@ def main(argv):
             rows.append((issue, what, "", unit, target, f"not measured ({why})", ""))
             continue
         met = figure <= limit if comparison == "<=" else figure < limit
-        shown = f"{figure:.2f}" if unit == "x" else f"{figure:.3f}" if figure < 10 else f"{figure:.1f}"
+        shown = f"{figure:.2f}" if unit == "x" or figure < 100 else f"{figure:.1f}"
         rows.append((issue, what, shown, unit, target, "met" if met else "not met", beside(results, t)))
 
     width = max(len(row[1]) for row in rows)
