@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-dev                            # fuzz targets
   libsqlite3-dev                                   # registry stores
   libcli11-dev nlohmann-json3-dev                  # command lines, JSON
+  python3 jq                                       # tests read portico's JSON with both
   unixodbc unixodbc-dev odbcinst                   # ODBC data sources
   qt6-base-dev libgl-dev                           # Qt presenter
   abigail-tools                                    # ABI records and their comparison (scripts/abi.sh)

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "json.h"
+#include "json_output.h"
+#include "transfer.h"
 #include "omraplatform/registry.h"
+#include "portico/password.h"
 #include "registry_support.h"
 #include "shell_run.h"
 #include "test_support.h"
@@ -18,7 +20,7 @@
 
 using omra::test::Outcome;
 using omra::test::ZentrixdProcess;
-namespace json = portico::json;
+using portico::Json;
 
 namespace {
 
@@ -43,16 +45,35 @@ std::string install_for_everyone() {
   return install.status == 0 ? prefix + "/bin/portico" : "";
 }
 
-json::Value json_of(const Outcome &run) {
-  json::Value value;
-  std::string error;
-  EXPECT_TRUE(json::parse(run.output, &value, &error)) << error << "\n" << run.output;
-  return value;
+// The output as JSON, read strictly (UTF-8, nothing after the value).
+Json json_of(const Outcome &run) {
+  try {
+    return Json::parse(run.output);
+  } catch (const Json::exception &e) {
+    ADD_FAILURE() << e.what() << "\n" << run.output;
+    return Json();
+  }
 }
 
-std::string member(const json::Value &object, const char *key) {
-  const json::Value *v = object.find(key);
-  return v && v->is_string() ? v->as_string() : "<missing>";
+std::string member(const Json &object, const char *key) {
+  auto v = object.find(key);
+  return v != object.end() && v->is_string() ? v->get<std::string>() : "<missing>";
+}
+
+// The password that the scrambled form of an export (in hexadecimal) stands for.
+std::string exported_password(const Json &connection) {
+  std::string hex = member(connection, "password"), form;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) form.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return DecrptConnectPwd(form.c_str());
+}
+
+// The connection called name in an export's list.
+Json exported_connection(const Json &document, const std::string &name) {
+  for (const Json &c : document["connections"]) {
+    if (member(c, "name") == name) return c;
+  }
+  ADD_FAILURE() << "no connection " << name << " in the export";
+  return Json::object();
 }
 
 int lines(const std::string &text) {
@@ -95,14 +116,14 @@ TEST(PorticoConnections, AddShowEditAndRemove) {
   }
   EXPECT_EQ(shown.output.find("s3cret"), std::string::npos) << "a password is never printed";
 
-  json::Value doc = json_of(cli("show Sales --json", "", "", true));
+  Json doc = json_of(cli("show Sales --json", "", "", true));
   EXPECT_EQ(member(doc, "server"), "db1");
   EXPECT_EQ(member(doc, "port number"), "#24000");
   EXPECT_EQ(member(doc, "hive"), "user");
-  EXPECT_EQ(doc.find("password"), nullptr);
-  ASSERT_NE(doc.find("password set"), nullptr);
-  EXPECT_TRUE(doc.find("password set")->as_bool());
-  ASSERT_EQ(doc.find("variables")->items().size(), 2u);
+  EXPECT_FALSE(doc.contains("password"));
+  ASSERT_TRUE(doc.contains("password set"));
+  EXPECT_TRUE(doc["password set"].get<bool>());
+  ASSERT_EQ(doc["variables"].size(), 2u);
 
   // What edit is given replaces what is stored; everything else stays.
   Outcome edited = cli("edit Sales --server db2 --path '' --var A=9 --var C=3");
@@ -112,15 +133,15 @@ TEST(PorticoConnections, AddShowEditAndRemove) {
   EXPECT_EQ(member(doc, "user"), "ann");
   EXPECT_EQ(member(doc, "path"), "");
   EXPECT_EQ(member(doc, "service"), "SVC");
-  EXPECT_TRUE(doc.find("password set")->as_bool());
-  const auto &variables = doc.find("variables")->items();
+  EXPECT_TRUE(doc["password set"].get<bool>());
+  const Json &variables = doc["variables"];
   ASSERT_EQ(variables.size(), 3u);
   EXPECT_EQ(member(variables[0], "value"), "9");
   EXPECT_EQ(member(variables[2], "name"), "C");
 
   // An empty password line removes the password.
   ASSERT_EQ(cli("edit Sales --password-stdin", "\n").status, 0);
-  EXPECT_FALSE(json_of(cli("show Sales --json", "", "", true)).find("password set")->as_bool());
+  EXPECT_FALSE(json_of(cli("show Sales --json", "", "", true))["password set"].get<bool>());
 
   Outcome removed = cli("remove Sales");
   EXPECT_EQ(removed.status, 0) << removed.output;
@@ -132,11 +153,11 @@ TEST(PorticoConnections, AddShowEditAndRemove) {
 
 TEST(PorticoConnections, AddTakesThePresetsOfANewConnection) {
   ASSERT_EQ(cli("add Bare --server h").status, 0);
-  json::Value doc = json_of(cli("show Bare --json", "", "", true));
+  Json doc = json_of(cli("show Bare --json", "", "", true));
   EXPECT_EQ(member(doc, "port number"), "#23341");
   EXPECT_EQ(member(doc, "service"), "ntrxsrv");
   EXPECT_EQ(member(doc, "protocol"), "SOCKETS");
-  EXPECT_FALSE(doc.find("password set")->as_bool());
+  EXPECT_FALSE(doc["password set"].get<bool>());
 }
 
 TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
@@ -198,13 +219,13 @@ TEST(PorticoConnections, ListShowsSystemConnectionsFirstAndFiltersByStore) {
   ASSERT_NE(mine, std::string::npos) << all.output;
   EXPECT_LT(shared, mine) << all.output;
 
-  json::Value users = json_of(cli("list --user --json", "", "", true));
-  ASSERT_EQ(users.items().size(), 2u);
-  for (const json::Value &c : users.items()) EXPECT_EQ(member(c, "hive"), "user");
-  json::Value systems = json_of(cli("list --system --json", "", "", true));
-  ASSERT_EQ(systems.items().size(), 1u);
-  EXPECT_EQ(member(systems.items()[0], "name"), "Shared");
-  EXPECT_EQ(member(systems.items()[0], "server"), "s1");
+  Json users = json_of(cli("list --user --json", "", "", true));
+  ASSERT_EQ(users.size(), 2u);
+  for (const Json &c : users) EXPECT_EQ(member(c, "hive"), "user");
+  Json systems = json_of(cli("list --system --json", "", "", true));
+  ASSERT_EQ(systems.size(), 1u);
+  EXPECT_EQ(member(systems[0], "name"), "Shared");
+  EXPECT_EQ(member(systems[0], "server"), "s1");
 
   // The names alone, in the listing's order, as shell completion reads them; a name keeps its spaces.
   ASSERT_EQ(cli("add 'My Sales' --server u3").status, 0);
@@ -234,8 +255,8 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
 
   // A --set without --description keeps the description; --unset removes the connection's own only.
   ASSERT_EQ(cli("vars Sales --set MODE=c --unset LANG").status, 0);
-  json::Value doc = json_of(cli("show Sales --json", "", "", true));
-  const auto &own = doc.find("variables")->items();
+  Json doc = json_of(cli("show Sales --json", "", "", true));
+  const Json &own = doc["variables"];
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(member(own[0], "value"), "c");
   EXPECT_EQ(member(own[0], "description"), "the mode");
@@ -272,14 +293,13 @@ TEST(PorticoConnections, ALongStoredValueHidesNothingAndASaveKeepsIt) {
   omra::test::put_sz(HKEY_CURRENT_USER, key + "\\User Variables\\LEVEL", "Description", long_description);
 
   auto check = [&](const char *after) {
-    json::Value doc = json_of(cli("show East --json", "", "", true));
+    Json doc = json_of(cli("show East --json", "", "", true));
     EXPECT_EQ(member(doc, "path"), long_path) << after;
-    EXPECT_TRUE(doc.find("password set")->as_bool()) << after;
-    int64_t debug = 0;
-    EXPECT_TRUE(doc.find("debug_lvl")->as_int(&debug) && debug == 7) << after;
+    EXPECT_TRUE(doc["password set"].get<bool>()) << after;
+    EXPECT_EQ(doc["debug_lvl"], 7) << after;
     EXPECT_EQ(member(doc, "port number"), "#23341") << after;
-    ASSERT_FALSE(doc.find("variables")->items().empty()) << after;
-    const json::Value &level = doc.find("variables")->items()[0];
+    ASSERT_FALSE(doc["variables"].empty()) << after;
+    const Json &level = doc["variables"][0];
     EXPECT_EQ(member(level, "name"), "LEVEL") << after;
     EXPECT_EQ(member(level, "value"), "3") << after;
     EXPECT_EQ(member(level, "description"), long_description) << after;
@@ -302,8 +322,8 @@ TEST(PorticoConnections, AnUnsetTheStoreRefusesIsReportedAndChangesNothing) {
   EXPECT_EQ(unset.output,
             "portico: cannot write the variables of 'Sales': access denied (no permission to write the registry "
             "store, or the key still has subkeys)\n");
-  json::Value doc = json_of(cli("show Sales --json", "", "", true));
-  const auto &own = doc.find("variables")->items();
+  Json doc = json_of(cli("show Sales --json", "", "", true));
+  const Json &own = doc["variables"];
   ASSERT_EQ(own.size(), 2u);
   EXPECT_EQ(member(own[0], "name"), "A");
   EXPECT_EQ(member(own[1], "name"), "X");
@@ -362,10 +382,16 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
     std::string there = cli(std::string("show ") + name + " --json", "", empty, true).output;
     EXPECT_EQ(here, there) << name;
   }
-  // The password came across: export of the copy carries a password that reads back the same.
-  EXPECT_NE(cli("export Sales", "", empty, true).output.find("\"password\": \""), std::string::npos);
+  // The password came across: the copy's export carries a password that reads back the same.
+  EXPECT_EQ(exported_password(exported_connection(json_of(cli("export Sales", "", empty, true)), "Sales")), "s3cret");
 
-  // A second import refuses to overwrite and changes nothing; --replace overwrites.
+  // The same file again changes nothing and says so, as it does for a configuration tool run twice.
+  Outcome again = cli("import all.json", "", empty);
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("Nothing to import: the 2 connections of all.json are already stored"),
+            std::string::npos) << again.output;
+
+  // A second import refuses to overwrite a changed connection and changes nothing; --replace overwrites.
   ASSERT_EQ(cli("edit Sales --server changed", "", empty).status, 0);
   Outcome refused = cli("import all.json", "", empty);
   EXPECT_EQ(refused.status, 1);
@@ -399,6 +425,96 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
   EXPECT_NE(blocked.output.find("'X' may not be set directly"), std::string::npos) << blocked.output;
   EXPECT_NE(blocked.output.find("nothing imported"), std::string::npos) << blocked.output;
   EXPECT_FALSE(omra::test::file_exists(omra::test::temp_dir() + "/sixth.db"));
+}
+
+// An import is one write: killed at any moment it leaves every connection of the file or none.
+TEST(PorticoConnections, AnImportKilledAtAnyMomentLeavesAllOrNone) {
+  constexpr int kCount = 1000;
+  std::vector<portico::ConnectionDoc> docs(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    docs[static_cast<size_t>(i)].name = "Conn" + std::to_string(i);
+    docs[static_cast<size_t>(i)].server = "host" + std::to_string(i);
+    docs[static_cast<size_t>(i)].variables = {{"A", "", "1"}, {"B", "", "2"}};
+  }
+  std::string text, error;
+  ASSERT_TRUE(portico::export_text(docs, &text, &error)) << error;
+  std::ofstream("many.json") << text;
+  const std::string store = omra::test::temp_dir() + "/killed.db";
+  const std::string env = "OMRA_USER_REGISTRY=" + store;
+  auto listed = [&] {
+    Outcome list = cli("list --user --json", "", env, true);
+    return omra::test::count(list.output, "\"name\"");
+  };
+  // The first kills come early in the import, the last ones late or after it.
+  int none = 0, all = 0;
+  for (int delay_ms : {50, 200, 500, 1000, 3000}) {
+    SCOPED_TRACE(delay_ms);
+    Outcome run = omra::test::shell_run(env + " '" PORTICO_PATH "' import many.json >/dev/null 2>&1 & pid=$!; sleep " +
+                                        std::to_string(delay_ms / 1000.0) + "; kill -9 $pid 2>/dev/null; wait $pid");
+    int found = listed();
+    EXPECT_TRUE(found == 0 || found == kCount) << found << " connections after the kill";
+    (found == 0 ? none : all) += 1;
+    std::remove(store.c_str());
+    std::remove((store + "-wal").c_str());
+    std::remove((store + "-shm").c_str());
+  }
+  std::printf("killed imports: %d left nothing, %d had finished\n", none, all);
+}
+
+TEST(PorticoConnections, EveryPasswordByteSurvivesAnExportThatJsonToolsRead) {
+  // Passwords of 24 bytes that hold every byte from 1 to 255 between them, but the line end that ends
+  // a password on standard input.
+  std::string bytes;
+  for (int c = 1; c < 256; ++c) {
+    if (c != '\n') bytes.push_back(static_cast<char>(c));
+  }
+  std::vector<std::string> passwords;
+  for (size_t at = 0; at < bytes.size(); at += 24) passwords.push_back(bytes.substr(at, 24));
+  // A carriage return ends a line read from a Windows file: keep it away from a password's end.
+  for (std::string &password : passwords) {
+    if (password.back() == '\r') std::swap(password.back(), password.front());
+  }
+  for (size_t i = 0; i < passwords.size(); ++i) {
+    std::ofstream("password.txt", std::ios::binary) << passwords[i] << "\n";
+    Outcome added = omra::test::shell_run("'" PORTICO_PATH "' add P" + std::to_string(i) +
+                                          " --server h --password-stdin < password.txt 2>&1");
+    ASSERT_EQ(added.status, 0) << added.output;
+  }
+  ASSERT_EQ(cli("export --output all.json").status, 0);
+  for (const char *reader : {"python3 -m json.tool", "jq ."}) {
+    Outcome read = omra::test::shell_run("'" PORTICO_PATH "' export | " + std::string(reader) + " >/dev/null 2>&1");
+    EXPECT_EQ(read.status, 0) << reader;
+  }
+  std::string empty = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/other-user.db";
+  Outcome imported = cli("import all.json", "", empty);
+  ASSERT_EQ(imported.status, 0) << imported.output;
+  Json again = json_of(cli("export", "", empty, true));
+  for (size_t i = 0; i < passwords.size(); ++i) {
+    EXPECT_EQ(exported_password(exported_connection(again, "P" + std::to_string(i))), passwords[i]) << i;
+  }
+}
+
+TEST(PorticoConnections, AnExportOfThePreviousFormatImportsUnchanged) {
+  // Written by portico before exports were UTF-8: the scrambled passwords' bytes raw, version 1.
+  Outcome imported = cli("import '" EXPORT_V1_FIXTURE "'");
+  ASSERT_EQ(imported.status, 0) << imported.output;
+  EXPECT_NE(imported.output.find("4 connections imported, 0 of them replaced"), std::string::npos) << imported.output;
+
+  Json sales = json_of(cli("show Sales --json", "", "", true));
+  EXPECT_EQ(member(sales, "server"), "db1");
+  EXPECT_EQ(member(sales, "port number"), "#24000");
+  EXPECT_EQ(member(sales, "path"), "/dict");
+  ASSERT_EQ(sales["variables"].size(), 3u);
+  EXPECT_EQ(member(sales["variables"][1], "value"), "two words");
+  EXPECT_EQ(member(sales["variables"][2], "value"), "x=y");
+  EXPECT_EQ(member(sales["variables"][2], "description"), "the \"quoted\" mode");
+  EXPECT_EQ(member(json_of(cli("show Shared --json", "", "", true)), "hive"), "system");
+  EXPECT_EQ(member(json_of(cli("show B\xc3\xbcro --json", "", "", true)), "server"), "10.0.0.7");
+  EXPECT_FALSE(json_of(cli("show Bare --json", "", "", true))["password set"].get<bool>());
+
+  Json exported = json_of(cli("export", "", "", true));
+  EXPECT_EQ(exported_password(exported_connection(exported, "Sales")), "s3cret");
+  EXPECT_EQ(exported_password(exported_connection(exported, "Shared")), "p\xe4\x7f\xff\x80 w\xc3\xb6rd");
 }
 
 TEST(PorticoConnections, AStoreThatRefusesGivesOneLineAndLosesNothing) {

@@ -1,16 +1,27 @@
 // The parts of the portico command that have no registry or network behind them: NAME=VALUE
-// assignments, the JSON reader and writer, and the export format.
+// assignments and the export format.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cli.h"
-#include "json.h"
 #include "transfer.h"
 
 using portico::ConnectionDoc;
-namespace json = portico::json;
+using portico::Json;
+
+namespace {
+
+std::vector<ConnectionDoc> round_trip(const std::vector<ConnectionDoc> &docs) {
+  std::string text, error;
+  EXPECT_TRUE(portico::export_text(docs, &text, &error)) << error;
+  std::vector<ConnectionDoc> read;
+  EXPECT_TRUE(portico::read_export(text, &read, &error)) << error << "\n" << text;
+  return read;
+}
+
+}  // namespace
 
 TEST(PorticoOptions, AssignmentsSplitAtTheirFirstEqualsSign) {
   std::string name, value;
@@ -21,74 +32,6 @@ TEST(PorticoOptions, AssignmentsSplitAtTheirFirstEqualsSign) {
   EXPECT_EQ(value, "");
   EXPECT_FALSE(portico::split_assignment("=x", &name, &value));
   EXPECT_FALSE(portico::split_assignment("novalue", &name, &value));
-}
-
-TEST(PorticoJson, TextsComeBackByteForByte) {
-  std::string every_byte;
-  for (int c = 1; c < 256; ++c) every_byte.push_back(static_cast<char>(c));
-  json::Value document = json::Value::object();
-  document.set("bytes", json::Value::text(every_byte));
-  document.set("quote\"key", json::Value::text("\\ \" / \n"));
-  document.set("n", json::Value::number(-42));
-  document.set("list", json::Value::array());
-  document.set("empty", json::Value::object());
-  json::Value read;
-  std::string error;
-  ASSERT_TRUE(json::parse(json::write(document), &read, &error)) << error;
-  EXPECT_EQ(read.find("bytes")->as_string(), every_byte);
-  EXPECT_EQ(read.find("quote\"key")->as_string(), "\\ \" / \n");
-  int64_t n = 0;
-  ASSERT_TRUE(read.find("n")->as_int(&n));
-  EXPECT_EQ(n, -42);
-  EXPECT_TRUE(read.find("list")->is_array());
-  EXPECT_TRUE(read.find("empty")->is_object());
-  EXPECT_EQ(json::write(read), json::write(document));
-}
-
-TEST(PorticoJson, EscapesAndNumbers) {
-  json::Value v;
-  std::string error;
-  ASSERT_TRUE(json::parse(R"(["\u00e9\ud83d\ude00\t", 1.5, 2e3, true, false, null])", &v, &error)) << error;
-  EXPECT_EQ(v.items()[0].as_string(), "\xC3\xA9\xF0\x9F\x98\x80\t");
-  int64_t n = 0;
-  EXPECT_FALSE(v.items()[1].as_int(&n)) << "1.5 is not a whole number";
-  EXPECT_FALSE(v.items()[2].as_int(&n)) << "2e3 is written as a fraction";
-  EXPECT_TRUE(v.items()[3].as_bool());
-  EXPECT_TRUE(v.items()[5].is_null());
-}
-
-TEST(PorticoJson, MalformedDocumentsAreRefusedWithTheirPlace) {
-  struct Case {
-    std::string text;
-    const char *reason;
-  } cases[] = {
-      {"", "unexpected end"},
-      {"{\"a\": 1,}", "expected a key"},
-      {"{\"a\": 1, \"a\": 2}", "given twice"},
-      {"[1 2]", "expected ',' or ']'"},
-      {"\"open", "not closed"},
-      {"\"tab\there\"", "control character"},
-      {"\"\\x\"", "unknown escape"},
-      {"\"\\ud800\"", "surrogate"},
-      {"\"\\udc00\"", "low surrogate"},
-      {"01", "after the end"},
-      {"-", "needs digits"},
-      {"1.", "after its point"},
-      {"tru", "unexpected text"},
-      {"{} {}", "after the end"},
-      {std::string(100, '[') + std::string(100, ']'), "nests too deeply"},
-  };
-  for (const Case &c : cases) {
-    json::Value v;
-    std::string error;
-    EXPECT_FALSE(json::parse(c.text, &v, &error)) << c.text;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
-    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
-  }
-  json::Value v;
-  std::string error;
-  EXPECT_FALSE(json::parse("{\n  \"a\": ?\n}", &v, &error));
-  EXPECT_EQ(error.rfind("line 2, column 8:", 0), 0u) << error;
 }
 
 TEST(PorticoExportFormat, ConnectionsRoundTrip) {
@@ -102,24 +45,20 @@ TEST(PorticoExportFormat, ConnectionsRoundTrip) {
   sales.path = "/data";
   sales.protocol = "SOCKETS";
   sales.server_type = "DOVEV";
-  sales.scrambled_password = std::string(50, 'x');
+  sales.scrambled_password = std::string(50, '\xe9');
   sales.levels[0] = 3;
   sales.levels[4] = 1;
   sales.variables = {{"A", "first", "1"}, {"B", "", "x=y"}};
   ConnectionDoc bare;
   bare.name = "Bare";
 
-  json::Value read;
-  std::string error;
-  ASSERT_TRUE(json::parse(json::write(portico::export_document({sales, bare})), &read, &error)) << error;
-  std::vector<ConnectionDoc> docs;
-  ASSERT_TRUE(portico::read_export_document(read, &docs, &error)) << error;
+  std::vector<ConnectionDoc> docs = round_trip({sales, bare});
   ASSERT_EQ(docs.size(), 2u);
   const ConnectionDoc &s = docs[0];
   EXPECT_EQ(s.name, "Sales");
   EXPECT_TRUE(s.system);
   EXPECT_EQ(s.server + s.user + s.port + s.service + s.path + s.protocol, "db1ann#23341ntrxsrv/dataSOCKETS");
-  EXPECT_EQ(s.scrambled_password, std::string(50, 'x'));
+  EXPECT_EQ(s.scrambled_password, std::string(50, '\xe9'));
   EXPECT_EQ(s.server_type, "DOVEV");
   EXPECT_EQ(s.levels[0], 3);
   EXPECT_EQ(s.levels[4], 1);
@@ -130,46 +69,104 @@ TEST(PorticoExportFormat, ConnectionsRoundTrip) {
   EXPECT_TRUE(docs[1].scrambled_password.empty());
 
   // The listing form says whether there is a password and never carries it.
-  json::Value listed = portico::connection_to_json(sales, false);
-  EXPECT_EQ(listed.find("password"), nullptr);
-  EXPECT_TRUE(listed.find("password set")->as_bool());
+  Json listed = portico::connection_to_json(sales);
+  EXPECT_FALSE(listed.contains("password"));
+  EXPECT_TRUE(listed["password set"].get<bool>());
+}
+
+TEST(PorticoExportFormat, EveryPasswordByteComesBackAndTheFileIsUtf8) {
+  // Scrambled forms of 50 bytes that hold every byte from 1 to 255 between them.
+  std::vector<ConnectionDoc> docs;
+  for (int first = 1; first < 256; first += 50) {
+    ConnectionDoc doc;
+    doc.name = "C" + std::to_string(first);
+    for (int i = 0; i < 50; ++i) doc.scrambled_password.push_back(static_cast<char>((first - 1 + i) % 255 + 1));
+    docs.push_back(doc);
+  }
+  std::string text, error;
+  ASSERT_TRUE(portico::export_text(docs, &text, &error)) << error;
+  EXPECT_TRUE(portico::is_utf8(text));
+  Json strict;
+  EXPECT_NO_THROW(strict = Json::parse(text)) << "a strict reader takes the file";
+  std::vector<ConnectionDoc> read = round_trip(docs);
+  ASSERT_EQ(read.size(), docs.size());
+  for (size_t i = 0; i < docs.size(); ++i) EXPECT_EQ(read[i].scrambled_password, docs[i].scrambled_password) << i;
+
+  // A text that is not UTF-8 cannot be carried unchanged: the export is refused, naming it.
+  ConnectionDoc latin1;
+  latin1.name = "Latin";
+  latin1.server = "caf\xe9";
+  EXPECT_FALSE(portico::export_text({latin1}, &text, &error));
+  EXPECT_NE(error.find("connection 'Latin': its \"server\" is not UTF-8"), std::string::npos) << error;
 }
 
 TEST(PorticoExportFormat, FilesThatAreNotExportsAreRefusedWhole) {
-  const std::string head = R"({"format": "portico-connections", "version": 1, "connections": [)";
+  const std::string head = R"({"format": "portico-connections", "version": 2, "connections": [)";
   struct Case {
     std::string text;
     const char *reason;
   } cases[] = {
+      {"", "not JSON: parse error at line 1, column 1"},
+      {R"({"a": 1,})", "not JSON: parse error"},
+      {"{\"a\": 1, \"a\": 2}", "the key \"a\" is given twice"},
+      {std::string(100, '[') + std::string(100, ']'), "nests too deeply"},
+      {"[1e999]", "number overflow"},
       {R"({"connections": []})", "not a portico export"},
-      {R"({"format": "portico-connections", "version": 2, "connections": []})", "version"},
-      {R"({"format": "portico-connections", "version": 1})", "no \"connections\""},
+      {R"({"format": "portico-connections", "version": 3, "connections": []})", "version"},
+      {R"({"format": "portico-connections", "version": 2})", "no \"connections\""},
       {head + R"(1]})", "connection number 1 is not an object"},
       {head + R"({"name": ""}]})", "needs a \"name\""},
       {head + R"({"name": "a\\b"}]})", "needs a \"name\""},
       {head + R"({"name": "A", "hive": "other"}]})", "\"hive\""},
       {head + R"({"name": "A", "server": 5}]})", "\"server\" that is not a text"},
-      {head + R"({"name": "A", "password": "plain"}]})", "not a scrambled password"},
+      {head + R"({"name": "A", "password": "plain"}]})", "not a scrambled password (100 hexadecimal digits)"},
+      {head + R"({"name": "A", "password": ")" + std::string(98, 'a') + "00\"}]}", "not a scrambled password"},
       {head + R"({"name": "A", "debug_lvl": 1.5}]})", "\"debug_lvl\""},
+      {head + R"({"name": "A", "debug_lvl": 4294967296}]})", "\"debug_lvl\""},
       {head + R"({"name": "A", "variables": {}}]})", "not a list"},
       {head + R"({"name": "A", "variables": [{"value": "1"}]}]})", "without a valid \"name\""},
       {head + R"({"name": "A", "variables": [{"name": "V"}, {"name": "v"}]}]})", "\"v\" twice"},
       {head + R"({"name": "A", "variables": [{"name": "V", "value": 1}]}]})", "\"value\" is not a text"},
       {head + R"({"name": "A"}, {"name": "a"}]})", "\"a\" is in the export twice"},
+      // Only a version 1 file may hold bytes that are not UTF-8.
+      {head + "{\"name\": \"caf\xe9\"}]}", "not JSON: parse error"},
+      {R"({"format": "portico-connections", "version": 1, "connections": [{"name": "A", "password": "short"}]})",
+       "not a scrambled password (50 characters)"},
   };
   for (const Case &c : cases) {
-    json::Value document;
-    std::string error;
-    ASSERT_TRUE(json::parse(c.text, &document, &error)) << c.text << ": " << error;
     std::vector<ConnectionDoc> docs = {ConnectionDoc{}};
-    EXPECT_FALSE(portico::read_export_document(document, &docs, &error)) << c.text;
+    std::string error;
+    EXPECT_FALSE(portico::read_export(c.text, &docs, &error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
     EXPECT_EQ(docs.size(), 1u) << "nothing is taken from a refused file";
   }
   // The same name may be a user and a system connection.
-  json::Value both;
-  std::string error;
-  ASSERT_TRUE(json::parse(head + R"({"name": "A"}, {"name": "A", "hive": "system"}]})", &both, &error));
   std::vector<ConnectionDoc> docs;
-  EXPECT_TRUE(portico::read_export_document(both, &docs, &error)) << error;
+  std::string error;
+  EXPECT_TRUE(portico::read_export(head + R"({"name": "A"}, {"name": "A", "hive": "system"}]})", &docs, &error))
+      << error;
+}
+
+TEST(PorticoExportFormat, AVersion1FileReadsAsTheBytesItWasWrittenFrom) {
+  // Version 1 wrote every text's bytes as they were, so a file is UTF-8 only when its texts are.
+  const std::string scrambled = std::string("\xc6\xd2%\x95\xbf") + std::string(45, '\x80');
+  const std::string file = "{\"format\": \"portico-connections\", \"version\": 1, \"connections\": [\n"
+                           "  {\"name\": \"B\xc3\xbcro\", \"server\": \"caf\xe9\", \"password\": \"" +
+                           scrambled + "\", \"variables\": [{\"name\": \"T\", \"value\": \"\\u007f\\t\"}]}]}";
+  std::vector<ConnectionDoc> docs;
+  std::string error;
+  ASSERT_TRUE(portico::read_export(file, &docs, &error)) << error;
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0].name, "B\xc3\xbcro");
+  EXPECT_EQ(docs[0].server, "caf\xe9");
+  EXPECT_EQ(docs[0].scrambled_password, scrambled);
+  ASSERT_EQ(docs[0].variables.size(), 1u);
+  EXPECT_EQ(docs[0].variables[0].value, "\x7f\t") << "the escapes version 1 wrote";
+
+  // A version 1 file that is UTF-8 throughout keeps its texts as they are.
+  ASSERT_TRUE(portico::read_export("{\"format\": \"portico-connections\", \"version\": 1, \"connections\": "
+                                   "[{\"name\": \"B\xc3\xbcro\"}]}",
+                                   &docs, &error))
+      << error;
+  EXPECT_EQ(docs[0].name, "B\xc3\xbcro");
 }

@@ -10,7 +10,6 @@
 #include "cli.h"
 #include "commands.h"
 #include "dialog_commands.h"
-#include "json.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
 #include "remote.h"
@@ -260,12 +259,13 @@ int run_list(const ListOptions &options) {
   std::vector<std::string> failures;
   list_connections(options.scope, &docs, &failures);
 
+  int status = 0;
   if (options.names) {
     for (const ConnectionDoc &doc : docs) std::printf("%s\n", doc.name.c_str());
   } else if (options.json) {
-    json::Value array = json::Value::array();
-    for (const ConnectionDoc &doc : docs) array.push(connection_to_json(doc, false, false));
-    std::fputs(json::write(array).c_str(), stdout);
+    Json array = Json::array();
+    for (const ConnectionDoc &doc : docs) array.push_back(connection_to_json(doc, false));
+    status = print_json(array);
   } else if (docs.empty() && failures.empty()) {
     std::printf("No connections.\n");
   } else if (!docs.empty()) {
@@ -278,7 +278,7 @@ int run_list(const ListOptions &options) {
   }
   std::fflush(stdout);
   for (const std::string &message : failures) failure(message);
-  return failures.empty() ? 0 : 1;
+  return failures.empty() ? status : 1;
 }
 
 int run_show(const ShowOptions &options) {
@@ -287,10 +287,7 @@ int run_show(const ShowOptions &options) {
   ConnectionDoc doc;
   StoreResult found = find_and_read_connection(options.name, options.scope, &system, &stored_name, &doc);
   if (!found.ok()) return failure(found.message);
-  if (options.json) {
-    std::fputs(json::write(connection_to_json(doc, false)).c_str(), stdout);
-    return 0;
-  }
+  if (options.json) return print_json(connection_to_json(doc));
   std::vector<EffectiveVariable> effective;
   StoreResult merged = effective_variables(system, stored_name, &effective);
   std::vector<std::vector<std::string>> rows = {

@@ -1,16 +1,16 @@
 // The JSON form of connections, for `portico export`, `portico import` and the --json output of
 // `list` and `show`.
 //
-// An export file:
+// An export file (strict UTF-8 JSON):
 //   {
 //     "format": "portico-connections",
-//     "version": 1,
+//     "version": 2,
 //     "connections": [
 //       {
 //         "name": "Sales", "hive": "user",            (or "system")
 //         "server": "db1", "user": "ann", "port number": "#23341", "service": "ntrxsrv",
 //         "path": "", "protocol": "SOCKETS", "servertype": "",
-//         "password": "<the 50-character scrambled form, or empty>",
+//         "password": "<the 50-byte scrambled form in hexadecimal (100 digits), or empty>",
 //         "debug_lvl": 0, "sel_test_lvl": 0, "dsp_debug_lvl": 0,
 //         "ipc_client_debug_lvl": 0, "ipc_server_debug_lvl": 0,
 //         "variables": [ { "name": "A", "description": "", "value": "1" } ]   (user variables only)
@@ -18,13 +18,17 @@
 //     ]
 //   }
 // The member names are the registry's value names. A password never appears in plain text: an export
-// carries the scrambled form the store keeps, the listing only says whether there is one.
+// carries the scrambled form the store keeps, the listing only says whether there is one. The scrambled
+// form's bytes may be any but 0, so it is written in hexadecimal.
+//
+// Version 1 files, written before, carry the scrambled form as a text of its raw bytes; such a file is
+// not always UTF-8. They are still read: every text of one comes back as the bytes that were written.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "json.h"
+#include "json_output.h"
 
 namespace portico {
 
@@ -48,16 +52,18 @@ extern const char *const kLevelNames[5];
 // Where a connection lives, as the export and the listing name it.
 inline const char *hive_name(bool system) { return system ? "system" : "user"; }
 
-// One connection as a JSON object. with_password: the scrambled password (export); otherwise only
-// "password set" (listing). with_variables: the "variables" list.
-json::Value connection_to_json(const ConnectionDoc &doc, bool with_password, bool with_variables = true);
+// One connection as --json shows it: everything but the password, of which only "password set" says
+// whether there is one. with_variables: the "variables" list.
+Json connection_to_json(const ConnectionDoc &doc, bool with_variables = true);
 
-// The whole export file.
-json::Value export_document(const std::vector<ConnectionDoc> &connections);
+// The export file of the connections. false with *error set (one line naming the connection and the
+// member) when a text of one is not UTF-8, which the file could not carry unchanged.
+bool export_text(const std::vector<ConnectionDoc> &connections, std::string *text, std::string *error);
 
-// Reads an export file that json::parse has read. false with *error set (one line naming the
-// connection and the member at fault) when it is not one: nothing is taken from a file in part.
-bool read_export_document(const json::Value &document, std::vector<ConnectionDoc> *out, std::string *error);
+// Reads an export file of this version or the previous one. false with *error set (one line naming the
+// place, or the connection and the member at fault) when it is not one: nothing is taken from a file in
+// part.
+bool read_export(const std::string &text, std::vector<ConnectionDoc> *out, std::string *error);
 
 // Whether text may name a connection or a variable (a registry key name): not empty, no backslash,
 // no control character, at most 127 characters (what the listing reads back).
