@@ -13,11 +13,10 @@
 #include <map>
 #include <string>
 
-#include "omrautils/encrypt.h"
+#include "connection_store.h"
 #include "omraplatform/registry.h"
 #include "portico/connection.h"
 #include "portico/management.h"
-#include "registry_builder.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ constexpr int kConnections = 99;
 constexpr int kUserVariables = 10;
 constexpr int kDefaultVariables = 20;
 constexpr char kStorePath[] = "SOFTWARE\\OMRA\\Connection Names";
-constexpr char kDefaultsPath[] = "SOFTWARE\\OMRA\\Default Variables";
 
 // Registry calls by function, counted while g_counting is set.
 std::map<std::string, long> g_calls;
@@ -104,54 +102,12 @@ namespace {
 
 std::string g_folder;
 
-using omra_bench::create;
-using omra_bench::set_text;
-
-void add_variable(HKEY parent, const std::string &name, const std::string &description, const std::string &value) {
-  HKEY variable = create(parent, name);
-  set_text(variable, "Description", description);
-  set_text(variable, "Value", value);
-  RegCloseKey(variable);
-}
-
 // The store: 99 connections as Portico writes them (12 values, the password scrambled), each with 10
 // user variables of which 5 override defaults, and 20 default variables.
 void build_store() {
   g_folder = omra_bench::use_temporary_stores("/tmp/portico-bench-XXXXXX", "user.db");
-
-  HKEY defaults = create(HKEY_LOCAL_MACHINE, kDefaultsPath);
-  for (int d = 0; d < kDefaultVariables; ++d) {
-    add_variable(defaults, "DEFAULT_" + std::to_string(d), "default variable " + std::to_string(d), std::to_string(d));
-  }
-  RegCloseKey(defaults);
-
-  CString scrambled;
-  CEncrypt::Encrypt("password", &scrambled);
-  for (int c = 0; c < kConnections; ++c) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Connection %02d", c);
-    HKEY key = create(HKEY_CURRENT_USER, std::string(kStorePath) + "\\" + name);
-    set_text(key, "server", "server" + std::to_string(c) + ".example.net");
-    set_text(key, "user", "user" + std::to_string(c));
-    set_text(key, "protocol", "SOCKETS");
-    set_text(key, "port number", "#23341");
-    set_text(key, "service", "ntrxsrv");
-    set_text(key, "path", "/data/dictionary" + std::to_string(c));
-    RegSetValueEx(key, "user password", 0, REG_BINARY, reinterpret_cast<const BYTE *>(static_cast<LPCTSTR>(scrambled)),
-                  static_cast<DWORD>(scrambled.GetLength()));
-    set_text(key, "servertype", "");
-    for (const char *level : {"debug_lvl", "sel_test_lvl", "dsp_debug_lvl", "ipc_client_debug_lvl"}) {
-      set_text(key, level, "0");
-    }
-    HKEY variables = create(key, "User Variables");
-    for (int v = 0; v < kUserVariables; ++v) {
-      // The even ones override a default of the same name; the odd ones are the connection's own.
-      std::string variable = v % 2 == 0 ? "DEFAULT_" + std::to_string(v) : "OWN_" + std::to_string(v);
-      add_variable(variables, variable, "variable " + std::to_string(v), "value " + std::to_string(v));
-    }
-    RegCloseKey(variables);
-    RegCloseKey(key);
-  }
+  omra_bench::write_default_variables(kDefaultVariables);
+  omra_bench::write_connections(HKEY_CURRENT_USER, kStorePath, kConnections, 2, kUserVariables);
 }
 
 int list_once() {

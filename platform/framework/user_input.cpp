@@ -16,6 +16,11 @@ void changed(HWND window, Change what) {
   if (dialog && dialog->presenter && dialog->has_view) dialog->presenter->Changed(window, what);
 }
 
+void row_changed(HWND list, RowChange what, int row, int column) {
+  HWND dialog = omra_dialog_of(list);
+  if (dialog && dialog->presenter && dialog->has_view) dialog->presenter->RowChanged(list, what, row, column);
+}
+
 bool notify(HWND control, UINT code, NMHDR *nmhdr) {
   if (!control) return false;
   if (nmhdr) {

@@ -12,6 +12,8 @@ namespace omra::detail {
 
 // Tells the presenter that a window of a live dialog changed (nothing before the view exists).
 void changed(HWND window, Change what);
+// Tells the presenter that one row of a live dialog's list view changed.
+void row_changed(HWND list, RowChange what, int row, int column = 0);
 // Sends a control's command or notification: first to the control's own object (reflection), then to
 // its dialog's message map. Returns whether a handler took it.
 bool notify(HWND control, UINT code, NMHDR *nmhdr = nullptr);

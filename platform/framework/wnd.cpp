@@ -202,7 +202,15 @@ void CWnd::GetClientRect(LPRECT rect) const {
   *rect = {};
   if (!m_hWnd) return;
   const RECT &r = m_hWnd->rect;
-  const RECT &f = m_hWnd->frame;
+  RECT f = m_hWnd->frame;
+  if (!m_hWnd->is_dialog) {
+    // A control's border and scroll bar are the presenter's to know.
+    HWND dialog = m_hWnd->parent;
+    if (dialog && dialog->presenter && dialog->has_view) {
+      omra::Frame control = dialog->presenter->ControlFrame(m_hWnd);
+      f = {control.left, control.top, control.right, control.bottom};
+    }
+  }
   rect->right = std::max<LONG>(0, r.right - r.left - f.left - f.right);
   rect->bottom = std::max<LONG>(0, r.bottom - r.top - f.top - f.bottom);
 }
@@ -332,6 +340,9 @@ namespace {
 
 bool valid_row(HWND w, int item) { return w && item >= 0 && item < static_cast<int>(w->rows.size()); }
 
+// The text a sorted list orders a row by (a row loses it when column 0 is deleted).
+const char *sort_text(const ListRow &row) { return row.texts.empty() ? "" : row.texts[0].c_str(); }
+
 }  // namespace
 
 int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, int sub_item) {
@@ -393,16 +404,16 @@ int CListCtrl::InsertItem(const LVITEM *item) {
   auto &rows = m_hWnd->rows;
   int index = std::min(item->iItem, static_cast<int>(rows.size()));
   if (m_hWnd->style & LVS_SORTASCENDING) {
-    // After every row whose text sorts before or equal to the new one.
-    index = 0;
-    while (index < static_cast<int>(rows.size()) &&
-           strcasecmp(rows[index].texts[0].c_str(), row.texts[0].c_str()) <= 0) {
-      ++index;
-    }
+    // After the rows whose text sorts before or equal to the new one, found by a binary search as a
+    // Win32 list view finds it: a row whose text was changed after it was added is not sorted again.
+    auto after = std::upper_bound(rows.begin(), rows.end(), row, [](const ListRow &a, const ListRow &b) {
+      return strcasecmp(sort_text(a), sort_text(b)) < 0;
+    });
+    index = static_cast<int>(after - rows.begin());
   }
-  rows.insert(rows.begin() + index, row);
+  rows.insert(rows.begin() + index, std::move(row));
+  omra::detail::row_changed(m_hWnd, omra::RowChange::Inserted, index);
   if (item->mask & LVIF_STATE) SetItemState(index, item->state, item->stateMask);
-  changed(m_hWnd, Change::Rows);
   return index;
 }
 
@@ -414,7 +425,7 @@ BOOL CListCtrl::SetItemText(int item, int sub_item, LPCTSTR text) {
   auto &texts = m_hWnd->rows[item].texts;
   if (static_cast<int>(texts.size()) <= sub_item) texts.resize(sub_item + 1);
   texts[sub_item] = text ? text : "";
-  changed(m_hWnd, Change::Rows);
+  omra::detail::row_changed(m_hWnd, omra::RowChange::Text, item, sub_item);
   return TRUE;
 }
 
@@ -438,7 +449,7 @@ BOOL CListCtrl::DeleteItem(int item) {
   if (!valid_row(m_hWnd, item)) return FALSE;
   m_hWnd->rows.erase(m_hWnd->rows.begin() + item);
   if (m_hWnd->scrolled_to >= static_cast<int>(m_hWnd->rows.size())) m_hWnd->scrolled_to = -1;
-  changed(m_hWnd, Change::Rows);
+  omra::detail::row_changed(m_hWnd, omra::RowChange::Deleted, item);
   return TRUE;
 }
 
@@ -498,7 +509,7 @@ int CListCtrl::FindItem(const LVFINDINFO *find, int start) const {
     const ListRow &row = m_hWnd->rows[i];
     if (find->flags & LVFI_PARAM) {
       if (row.data == find->lParam) return i;
-    } else if (find->psz && strcasecmp(row.texts[0].c_str(), find->psz) == 0) {
+    } else if (find->psz && strcasecmp(sort_text(row), find->psz) == 0) {
       return i;
     }
   }

@@ -33,7 +33,7 @@ TEST(PorticoCli, EverySubcommandHasHelp) {
   Outcome top = portico("--help");
   EXPECT_EQ(top.status, 0);
   const char *commands[] = {"list",   "show", "add", "edit", "remove",  "vars", "test",  "export",
-                            "import", "ping", "demo", "connect", "dsn", "driver"};
+                            "import", "ping", "demo", "connect", "dsn", "driver", "doctor"};
   for (const char *command : commands) EXPECT_NE(top.output.find(std::string("  ") + command + " "), std::string::npos);
   for (const char *command : commands) {
     Outcome help = portico(std::string(command) + " --help");

@@ -48,6 +48,23 @@ class CommandLine {
     omra::cli::add_value(app, name, [out](const std::string &v) { *out = v; });
   }
   void words(CLI::App *app) { app->add_option("words", words_); }
+  // A server given field by field (ping, doctor): --server, --port, --service and --user, and the
+  // check that each was given.
+  struct ServerFields {
+    std::string *server, *port, *service, *user;
+  };
+  static void server_fields(CLI::App *app, const ServerFields &f) {
+    value(app, "--server", f.server);
+    value(app, "--port", f.port);
+    value(app, "--service", f.service);
+    value(app, "--user", f.user);
+  }
+  static void require_server_fields(const ServerFields &f) {
+    for (const auto &[name, text] :
+         {std::pair{"server", f.server}, {"port", f.port}, {"service", f.service}, {"user", f.user}}) {
+      if (text->empty()) throw Mistake(std::string("--") + name + " is required");
+    }
+  }
   void scope_flags(CLI::App *app) {
     flag(app, "--system", &system_);
     flag(app, "--user", &user_);
@@ -85,6 +102,7 @@ class CommandLine {
   DriverOptions driver_;
   DsnOptions dsn_;
   ConnectOptions connect_;
+  DoctorOptions doctor_;
   std::optional<std::string> mode_;
   CLI::App *driver_install_ = nullptr;
   CLI::App *dsn_actions_[3] = {nullptr, nullptr, nullptr};
@@ -274,18 +292,35 @@ CommandLine::CommandLine() {
 
   c = command("ping", "log in to a server, ping it and disconnect", kPingHelp, [this] {
     expect_words(0, 0, "");
-    for (const auto &[name, text] : {std::pair{"server", &ping_.server}, {"port", &ping_.port},
-                                     {"service", &ping_.service}, {"user", &ping_.user}}) {
-      if (text->empty()) throw Mistake(std::string("--") + name + " is required");
-    }
+    require_server_fields({&ping_.server, &ping_.port, &ping_.service, &ping_.user});
     return run_ping(ping_);
   });
-  value(c, "--server", &ping_.server);
-  value(c, "--port", &ping_.port);
-  value(c, "--service", &ping_.service);
-  value(c, "--user", &ping_.user);
+  server_fields(c, {&ping_.server, &ping_.port, &ping_.service, &ping_.user});
   flag(c, "--password-stdin", &ping_.password_stdin);
   flag(c, "--debug", &ping_.debug);
+  words(c);
+
+  c = command("doctor", "find out step by step why a connection does not work", kDoctorHelp, [this] {
+    expect_words(0, 1, "");
+    DoctorOptions &o = doctor_;
+    bool given = !o.server.empty() || !o.port.empty() || !o.service.empty() || !o.user.empty() || o.password_stdin;
+    if (words_.empty() == !given) {
+      throw Mistake(given ? "a connection name or --server, not both"
+                          : "a connection name, or --server, --port, --service and --user");
+    }
+    if (given) {
+      if (system_) throw Mistake("--system is for a stored connection");
+      require_server_fields({&o.server, &o.port, &o.service, &o.user});
+    } else {
+      o.name = words_.front();
+      o.scope = system_ ? Scope::System : Scope::Any;
+    }
+    return run_doctor(o);
+  });
+  server_fields(c, {&doctor_.server, &doctor_.port, &doctor_.service, &doctor_.user});
+  flag(c, "--password-stdin", &doctor_.password_stdin);
+  flag(c, "--system", &system_);
+  flag(c, "--json", &doctor_.json);
   words(c);
 
   c = command("demo", "store, list, test and remove a connection against a simulated server", kDemoHelp, [this] {

@@ -21,6 +21,7 @@ int run_demo(const DemoOptions &options);
 int run_driver(const DriverOptions &options);
 int run_dsn(const DsnOptions &options);
 int run_connect(const ConnectOptions &options);
+int run_doctor(const DoctorOptions &options);
 
 // The --help texts, each beginning "usage: portico COMMAND".
 extern const char kListHelp[];
@@ -37,5 +38,6 @@ extern const char kDemoHelp[];
 extern const char kDriverHelp[];
 extern const char kDsnHelp[];
 extern const char kConnectHelp[];
+extern const char kDoctorHelp[];
 
 }  // namespace portico

@@ -65,6 +65,15 @@ struct ImportOptions {
   bool replace = false;
 };
 
+// doctor: a stored connection (name, and the scope to find it in) or one given field by field.
+struct DoctorOptions {
+  std::string name;
+  Scope scope = Scope::Any;
+  std::string server, port, service, user;
+  bool password_stdin = false;
+  bool json = false;
+};
+
 struct PingOptions {
   std::string server, port, service, user;  // all required
   bool password_stdin = false;

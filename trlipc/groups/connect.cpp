@@ -1,8 +1,12 @@
 // The stubs that open and close channels of the two groups, and the last-error stub.
 #include <cstring>
+#include <string>
 
 #include "groups/groups.h"
 #include "pack/descriptors.h"
+#include "pack/version.h"
+#include "transport/channel.h"
+#include "transport/connect_steps.h"
 #include "transport/errors.h"
 #include "trlipc.h"
 
@@ -77,6 +81,15 @@ int connect_group(const rpi_group *group, int protocol, void (*build)(const rpi_
   return result;
 }
 
+// A failed channel stage: reported as ipc_connect reports it (a transport connect's code already was),
+// the channel closed and its instance value withdrawn.
+int fail_stage(int code, bool already_reported, int *instance) {
+  int result = already_reported ? code : ipc_report_error(code);
+  ipc_diskumbobulate(*instance);
+  *instance = -1;
+  return result;
+}
+
 }  // namespace
 }  // namespace trl
 
@@ -111,6 +124,51 @@ TRL_API decltype(trlrpi_disconnect) trlrpi_disconnect __attribute__((alias("dbir
 TRL_API const char *TRL_STDCALL trlrpi_get_last_error(int *instance, int *code) {
   int ignored = 0;
   return ipc_getset_last_error(0, code ? code : &ignored, nullptr);
+}
+
+// The stages of trlrpi_connect one at a time (transport/connect_steps.h).
+
+TRL_API int TRL_CDECL ipc__trlrpi_open(rpi_connect_info *info, int *instance) {
+  if (!instance) return ipc_report_error(IPCERR_LOGIN);
+  *instance = -1;
+  if (!info) return ipc_report_error(IPCERR_LOGIN);
+  const rpi_group *group = trlrpi_group();
+  bool transport_failed = false;
+  int code = channel_open(info->server, info->port, group->group, kProtocolSocket, info->ipc_client_debug_level,
+                          const_cast<rpi_group *>(group), instance, &transport_failed);
+  return code == 0 ? 0 : fail_stage(code, transport_failed, instance);
+}
+
+TRL_API int TRL_CDECL ipc__trlrpi_login(int *instance, rpi_connect_info *info, char **reconnect_text, int32_t *status,
+                                        char **server_message) {
+  *reconnect_text = nullptr;
+  *server_message = nullptr;
+  *status = 0;
+  if (!instance) return ipc_report_error(IPCERR_LOGIN);
+  if (!info) return fail_stage(IPCERR_LOGIN, false, instance);
+  rpi_login_record login;
+  build_trlrpi_login(*info, &login);
+  int code = channel_login(*instance, &login, reconnect_text, status, server_message);
+  explicit_bzero(&login, sizeof login);
+  return code == 0 ? 0 : fail_stage(code, false, instance);
+}
+
+TRL_API int TRL_CDECL ipc__trlrpi_reconnect(int *instance, rpi_connect_info *info, const char *reconnect_text,
+                                            ipc__reconnect_progress progress, void *context) {
+  if (!instance) return ipc_report_error(IPCERR_LOGIN);
+  if (!info) return fail_stage(IPCERR_LOGIN, false, instance);
+  if (!reconnect_text || reconnect_text[0] != '#') return 0;
+  // The transport may upper-case the service text it is given, so it works on a copy.
+  std::string service = reconnect_text;
+  int code = channel_reconnect(*instance, info->server, service.data(), progress, context);
+  return code == 0 ? 0 : fail_stage(code, false, instance);
+}
+
+TRL_API void TRL_CDECL ipc__set_reconnect_delay_ms(int milliseconds) { ipc_set_reconnect_delay_ms(milliseconds); }
+
+TRL_API void TRL_CDECL ipc__client_version(const char **text, int32_t *level) {
+  if (text) *text = kClientVersion;
+  if (level) *level = kClientLevel;
 }
 
 }  // extern "C"

@@ -13,6 +13,11 @@ enum : int {
   VERSIONS_SERVER_BELOW = 3,  // the server's row is below the client's, or the server is below every row
 };
 
+// The version and level this client announces in a version check: the newest client version of the
+// compatibility table, which goes with server "5.3-AA    ".
+inline constexpr char kClientVersion[] = "2.1.0";
+inline constexpr int32_t kClientLevel = 1;
+
 // Versions are compared over this many bytes.
 inline constexpr int kVersionWidth = 10;
 

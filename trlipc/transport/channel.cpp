@@ -4,6 +4,7 @@
 #include "base/process_state.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -24,6 +25,8 @@ constexpr int32_t kProtocolId = 5;
 constexpr uint16_t kInitialMaxPacketLength = 32767;
 constexpr int kReconnectAttempts = 47;
 constexpr int kDefaultReconnectDelayMs = 3000;
+// How often a reconnect wait with a progress report reports.
+constexpr int kProgressSliceMs = 200;
 
 ipc_channel *g_table = nullptr;
 int g_size = 0;
@@ -87,11 +90,44 @@ void sleep_ms(int milliseconds) {
   }
 }
 
+// Waits the reconnect delay before attempt (1-based), reporting to progress (when given) as the wait
+// begins and then about every kProgressSliceMs.
+void wait_before_attempt(int attempt, ipc__reconnect_progress progress, void *context) {
+  if (!progress) {
+    sleep_ms(g_reconnect_delay_ms);
+    return;
+  }
+  ipc__reconnect_report report{attempt, kReconnectAttempts, g_reconnect_delay_ms, 0, 0, 0};
+  progress(context, &report);
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    int left = g_reconnect_delay_ms - static_cast<int>(waited.count());
+    if (left <= 0) return;
+    sleep_ms(left < kProgressSliceMs ? left : kProgressSliceMs);
+    waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    report.waited_ms = static_cast<int>(waited.count());
+    progress(context, &report);
+  }
+}
+
 // Steps 2 to 12 of a connect; *instance is set once the record is in the table. Returns 0 or an ipc
 // code (not yet reported), or the transport connect's code after setting the last error (*transport_failed).
 int connect_channel(const char *host, char *service, void *login, int group, int protocol, int debug_level,
                     void *descriptor_table, int *instance, char **server_message, char **reconnect,
                     bool *transport_failed) {
+  int rc = channel_open(host, service, group, protocol, debug_level, descriptor_table, instance, transport_failed);
+  if (rc != 0) return rc;
+  int32_t status = 0;
+  rc = channel_login(*instance, login, reconnect, &status, server_message);
+  if (rc != 0) return rc;
+  return channel_reconnect(*instance, host, *reconnect, nullptr, nullptr);
+}
+
+}  // namespace
+
+int channel_open(const char *host, char *service, int group, int protocol, int debug_level, void *descriptor_table,
+                 int *instance, bool *transport_failed) {
   if (descriptor_table) rpi_register_group(static_cast<const rpi_group *>(descriptor_table));
   if (!rpi_find_group(group)) return IPCERR_PACK;
 
@@ -110,31 +146,42 @@ int connect_channel(const char *host, char *service, void *login, int group, int
     return ipc_take_transport_error(c, failed);
   }
   ipc_dump_event(EV_CONNECTED, c, 0);
+  return 0;
+}
 
+int channel_login(int instance, void *login, char **reconnect, int32_t *status, char **server_message) {
+  ipc_channel *c = nullptr;
+  int rc = ipc_find_channel(instance, &c);
+  if (rc != 0) return rc;
   int login_number = 0;
-  if (rpi_system_messages(group, &login_number, nullptr, nullptr, nullptr) != 0) return IPCERR_PACK;
+  if (rpi_system_messages(c->group, &login_number, nullptr, nullptr, nullptr) != 0) return IPCERR_PACK;
+  if (ipc_request(instance, login_number, login, reconnect, status, server_message) != 0) return IPCERR_LOGIN;
+  return *status;
+}
 
-  int32_t status = 0;
-  if (ipc_request(slot, login_number, login, reconnect, &status, server_message) != 0) return IPCERR_LOGIN;
-  if (status != 0) return status;
-  if (!*reconnect || (*reconnect)[0] != '#') return 0;
-
+int channel_reconnect(int instance, const char *host, char *reconnect, ipc__reconnect_progress progress,
+                      void *context) {
+  if (!reconnect || reconnect[0] != '#') return 0;
   // The server named a port of its own for this session: leave the dispatcher and connect there.
-  int rc = ipc_find_channel(slot, &c);
+  ipc_channel *c = nullptr;
+  int rc = ipc_find_channel(instance, &c);
   if (rc != 0) return rc;
   rc = shut_down(c);
   if (rc != 0) return rc;
-  for (int attempt = 0; attempt < kReconnectAttempts; ++attempt) {
-    sleep_ms(g_reconnect_delay_ms);
-    if (c->ops->tp_connect(host, *reconnect, &c->endpoint, &c->max_packet_length) == 0) {
+  for (int attempt = 1; attempt <= kReconnectAttempts; ++attempt) {
+    wait_before_attempt(attempt, progress, context);
+    if (c->ops->tp_connect(host, reconnect, &c->endpoint, &c->max_packet_length) == 0) {
       ipc_dump_event(EV_CONNECTED, c, 0);
       return 0;
+    }
+    if (progress) {
+      ipc__reconnect_report failed{attempt, kReconnectAttempts, g_reconnect_delay_ms, g_reconnect_delay_ms, 1,
+                                   socket_last_connect().error_number};
+      progress(context, &failed);
     }
   }
   return IPCERR_RECONNECT;
 }
-
-}  // namespace
 
 int ipc_find_channel(int instance, ipc_channel **channel) {
   if (instance < 0 || instance >= g_size) return IPCERR_NO_CHANNEL;

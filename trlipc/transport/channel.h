@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "transport/connect_steps.h"
 #include "transport/transport.h"
 #include "trlipc.h"
 
@@ -54,6 +55,24 @@ int ipc_take_transport_error(const ipc_channel *channel, int failed);
 
 // The instance value of a record of the table, or -1.
 int ipc_channel_instance(const ipc_channel *channel);
+
+// The stages of ipc_connect, which runs them in order; the connect steps (transport/connect_steps.h)
+// run them one at a time for a diagnosis. Each returns 0 or a code that is not yet reported, and leaves
+// the channel as it is: the caller reports and closes.
+//
+// channel_open: registers the descriptor table, adds a record to the table (*instance) and connects the
+// transport to host and service. A failed transport connect returns the transport's code with the last
+// error set to it and *transport_failed true (it is not reported again).
+int channel_open(const char *host, char *service, int group, int protocol, int debug_level, void *descriptor_table,
+                 int *instance, bool *transport_failed);
+// channel_login: the login request; IPCERR_LOGIN when the exchange failed, else the server's login
+// status (also in *status). *reconnect and *server_message are the server's texts (the caller frees them).
+int channel_login(int instance, void *login, char **reconnect, int32_t *status, char **server_message);
+// channel_reconnect: nothing when reconnect does not begin with #; otherwise leaves the dispatcher and
+// connects to the port reconnect names on host, waiting the reconnect delay before each of up to 47
+// attempts (IPCERR_RECONNECT when all fail). progress, when given, hears about the waits and attempts.
+int channel_reconnect(int instance, const char *host, char *reconnect, ipc__reconnect_progress progress,
+                      void *context);
 
 // How long the reconnect sleeps before each attempt, in milliseconds (3000). Tests shorten it.
 void ipc_set_reconnect_delay_ms(int milliseconds);

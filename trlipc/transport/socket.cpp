@@ -49,6 +49,7 @@ int g_next_reserved_port = kFirstReservedPort;
 int g_accepted_count = 0;
 bool g_server_address_set = false;
 uint32_t g_server_address = 0;
+SocketConnectAttempt g_last_connect;
 
 // The decimal value of a text made wholly of digits, no more than limit: false for an empty text, any
 // other character (a sign, a blank, trailing text) or a larger value.
@@ -73,12 +74,12 @@ bool is_inetd(const char *service) {
   return std::strcmp(upper, "INETD") == 0;
 }
 
-// The port of a service text in network order: "#<decimal>" or a services-database name. 0, or
-// SOCERR_SERVICE. A number is only digits and a port: a connect needs 1 to 65535, a listener may ask for
-// port 0 (any free port). Anything else after the # (a sign, trailing text, a larger number) is as
-// unknown as a name the services database lacks, never a port cut to 16 bits. Its event carries socket
-// -1 on both sides, like every event before a socket is in play.
-int lookup_service(const char *service, uint16_t *port, long lowest_port) {
+}  // namespace
+
+// A number is only digits and a port: anything else after the # (a sign, trailing text, a larger
+// number) is as unknown as a name the services database lacks, never a port cut to 16 bits. Its event
+// carries socket -1 on both sides, like every event before a socket is in play.
+int socket_lookup_service(const char *service, uint16_t *port, long lowest_port) {
   socket_dump_event(SEV_SERVICE, -1, 0, service, kProtocolName);
   if (!service) return SOCERR_SERVICE;
   if (service[0] == '#') {
@@ -97,16 +98,30 @@ int lookup_service(const char *service, uint16_t *port, long lowest_port) {
   return 0;
 }
 
-// The first IPv4 address of a host name, or 0 with false.
-bool resolve_host(const char *host, uint32_t *address) {
+int socket_resolve_host(const char *host, uint32_t *addresses, int capacity, int *count) {
+  *count = 0;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo *list = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return false;
-  *address = reinterpret_cast<sockaddr_in *>(list->ai_addr)->sin_addr.s_addr;
+  int rc = getaddrinfo(host, nullptr, &hints, &list);
+  if (rc != 0) return rc;
+  for (const addrinfo *entry = list; entry && *count < capacity; entry = entry->ai_next) {
+    uint32_t address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr)->sin_addr.s_addr;
+    bool seen = false;
+    for (int i = 0; i < *count && !seen; ++i) seen = addresses[i] == address;
+    if (!seen) addresses[(*count)++] = address;
+  }
   freeaddrinfo(list);
-  return true;
+  return *count > 0 ? 0 : EAI_NONAME;
+}
+
+namespace {
+
+// The first IPv4 address of a host name, or 0 with false.
+bool resolve_host(const char *host, uint32_t *address) {
+  int count = 0;
+  return socket_resolve_host(host, address, 1, &count) == 0 && count > 0;
 }
 
 sockaddr_in make_address(uint32_t address, uint16_t port) {
@@ -128,6 +143,7 @@ constexpr int kKeepAliveProbes = 6;
 
 int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t *max_packet_length) {
   *endpoint = -1;
+  g_last_connect = {};
   int s = -1;
   int code = 0;
   uint32_t address = 0;
@@ -135,7 +151,7 @@ int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t 
   socket_dump_event(SEV_HOST, -1, 0, host ? host : "");
   if (!parse_dotted_address(host ? host : "", &address) && !(host && resolve_host(host, &address))) {
     code = SOCERR_HOST;
-  } else if (lookup_service(service, &port, 1) != 0) {
+  } else if (socket_lookup_service(service, &port, 1) != 0) {
     code = SOCERR_SERVICE;
   } else {
     socket_dump_event(SEV_SOCKET, -1, 0);
@@ -152,6 +168,7 @@ int tp_connect(const char *host, char *service, tp_endpoint *endpoint, uint16_t 
         rc = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
       } while (rc != 0 && errno == EINTR);
       if (rc != 0) code = SOCERR_CONNECT;
+      g_last_connect = {address, port, rc != 0 ? errno : 0};
     }
   }
   if (code == 0) {
@@ -319,7 +336,7 @@ int tp_listen(char *service, tp_endpoint *endpoint, uint16_t *max_packet_length)
   uint16_t port = 0;
   if (socket_tune(s, max_packet_length) != 0) {
     code = SOCERR_TUNE;
-  } else if (lookup_service(service, &port, 0) != 0) {
+  } else if (socket_lookup_service(service, &port, 0) != 0) {
     code = SOCERR_SERVICE;
   } else {
     socket_dump_event(SEV_BIND, s, ntohs(port));
@@ -481,6 +498,8 @@ int socket_report(int code) { return report_transport_error(kSocketErrorEntry, &
 
 const char *socket_error_text(int mode, int *code, const char *text) { return g_socket_store.get_set(mode, code, text); }
 
+const SocketConnectAttempt &socket_last_connect() { return g_last_connect; }
+
 void socket_set_server_address(uint32_t address) {
   g_server_address = address;
   g_server_address_set = true;
@@ -504,6 +523,7 @@ const ProcessStatePiece kSocketPiece("socket transport", [] {
   g_accepted_count = 0;
   g_server_address_set = false;
   g_server_address = 0;
+  g_last_connect = {};
 });
 }  // namespace
 

@@ -37,6 +37,26 @@ inline constexpr char kReceiveDeadlineVariable[] = "TRLIPC_RECEIVE_DEADLINE_MS";
 int socket_receive_deadline_ms();
 void socket_set_receive_deadline_ms(int milliseconds);
 
+// The port of a service text in network order: "#<decimal>" or a name of the services database for
+// "tcp". 0, or SOCERR_SERVICE (not reported). A connect needs a port of 1 to 65535 (lowest_port 1), a
+// listener may ask for port 0, any free port (lowest_port 0).
+int socket_lookup_service(const char *service, uint16_t *port, long lowest_port);
+
+// The IPv4 addresses of a host name, in the resolver's order without repeats, at most capacity of them
+// (network byte order); tp_connect uses the first. 0, or the resolver's error code (gai_strerror).
+int socket_resolve_host(const char *host, uint32_t *addresses, int capacity, int *count);
+
+// What the last tp_connect of the process got to: the address and port (network byte order) it
+// connected to, both 0 when it failed before connecting (a lookup, the socket), and the system's error
+// number of that connect (0 when it succeeded). Lets a diagnosis tell a refused connection from one
+// that timed out, and name the address that answered.
+struct SocketConnectAttempt {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  int error_number = 0;
+};
+const SocketConnectAttempt &socket_last_connect();
+
 // Reads four dot-separated decimal numbers of 0 to 255 (after leading blanks, tabs, newlines and
 // carriage returns), each part nothing but digits and nothing after the fourth, as an address in network
 // byte order: 1, or 0 with *address 0 (the text is then a host name).

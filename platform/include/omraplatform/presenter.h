@@ -24,6 +24,10 @@ namespace omra {
 enum class Change { Text, Visible, Enabled, Check, Focus, Rect, Columns, Rows, Selection, Tabs, Icon,
                     Limit, Style, Foreground };
 
+// What changed in one row of a list view: a row inserted at the index given, the row at that index
+// deleted, or the text of one of its cells set.
+enum class RowChange { Inserted, Deleted, Text };
+
 enum class Key { Enter, Escape, F1 };
 
 // Thickness of the frame around a dialog's client area, in pixels.
@@ -47,6 +51,14 @@ class OMRAPLATFORM_API Presenter {
   virtual bool CreateView(HWND dialog) = 0;
   virtual void DestroyView(HWND dialog) = 0;
   virtual void Changed(HWND window, Change what) = 0;
+  // One row of a list view changed (column: the cell's column for RowChange::Text). A presenter that
+  // keeps its own rows follows the change in place, so that filling a list costs in proportion to its
+  // rows; the default redraws every row.
+  virtual void RowChanged(HWND list, RowChange what, int row, int column) { Changed(list, Change::Rows); }
+  // Thickness of what a control draws around its client area, in pixels: its border and, for a list
+  // view, the vertical scroll bar it keeps room for, so that columns as wide as the client area show
+  // without a horizontal scroll bar.
+  virtual Frame ControlFrame(HWND control) { return {0, 0, 0, 0}; }
   // Paint the dialog now (UpdateWindow).
   virtual void Paint(HWND dialog) = 0;
   // Run until dialog->ended; EndModal is called when EndDialog ends a modal dialog.

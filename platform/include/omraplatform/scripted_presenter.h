@@ -87,6 +87,8 @@ class OMRAPLATFORM_API ScriptedPresenter : public Presenter {
   static constexpr int kScreenWidth = 1280;
   static constexpr int kScreenHeight = 1024;
   static constexpr Frame kFrame{3, 22, 3, 3};
+  // A list view's border, and on its right the vertical scroll bar it keeps room for.
+  static constexpr Frame kListViewFrame{2, 2, 2 + 16, 2};
 
   ScriptedPresenter();
   ~ScriptedPresenter() override;
@@ -117,6 +119,7 @@ class OMRAPLATFORM_API ScriptedPresenter : public Presenter {
   // Presenter.
   SIZE DialogBaseUnits(HWND dialog) override { return {kCharWidth, kLineHeight}; }
   Frame DialogFrame(HWND dialog) override { return kFrame; }
+  Frame ControlFrame(HWND control) override;
   SIZE ScreenSize() override { return {kScreenWidth, kScreenHeight}; }
   bool CreateView(HWND dialog) override { return true; }
   void DestroyView(HWND dialog) override;

@@ -21,12 +21,14 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,7 @@
 namespace {
 
 using omra::Change;
+using omra::RowChange;
 
 // Win32 mnemonics and Qt's are both '&'; a label without a buddy shows its text without them.
 QString without_mnemonics(const std::string &text) {
@@ -80,6 +83,7 @@ class QtDialog : public QDialog {
   void build();
   void apply(HWND w, Change what);
   void apply_all(HWND w);
+  void apply_row(HWND w, RowChange what, int row, int column);
 
  protected:
   void keyPressEvent(QKeyEvent *event) override {
@@ -108,6 +112,15 @@ class QtDialog : public QDialog {
 };
 
 QRect to_qrect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// The widget item of a list row: its texts, one per column.
+QTreeWidgetItem *make_item(const ListRow &row, size_t columns) {
+  auto *item = new QTreeWidgetItem;
+  for (size_t c = 0; c < row.texts.size() && c < columns; ++c) {
+    item->setText(static_cast<int>(c), QString::fromStdString(row.texts[c]));
+  }
+  return item;
+}
 
 QWidget *QtDialog::make(HWND w) {
   QWidget *widget = nullptr;
@@ -228,20 +241,60 @@ void QtDialog::apply_all(HWND w) {
 
 void QtDialog::rebuild_rows(HWND w, QTreeWidget *tree) {
   tree->clear();
-  for (const ListRow &row : w->rows) {
-    auto *item = new QTreeWidgetItem(tree);
-    for (size_t c = 0; c < row.texts.size() && c < w->columns.size(); ++c) {
-      item->setText(static_cast<int>(c), QString::fromStdString(row.texts[c]));
-    }
-  }
+  QList<QTreeWidgetItem *> items;
+  items.reserve(static_cast<qsizetype>(w->rows.size()));
+  for (const ListRow &row : w->rows) items.append(make_item(row, w->columns.size()));
+  tree->addTopLevelItems(items);
   apply_selection(w, tree);
 }
 
+// Follows one row's change in place: a list filled row by row costs in proportion to its rows. When
+// the widget's rows are not those of the model less this change, every row is drawn again.
+void QtDialog::apply_row(HWND w, RowChange what, int row, int column) {
+  auto found = widgets.find(w);
+  auto *tree = found == widgets.end() ? nullptr : qobject_cast<QTreeWidget *>(found->second);
+  if (!tree) return;
+  syncing = true;
+  int shown = tree->topLevelItemCount();
+  int rows = static_cast<int>(w->rows.size());
+  switch (what) {
+    case RowChange::Inserted:
+      if (row < 0 || row > shown || shown + 1 != rows) {
+        rebuild_rows(w, tree);
+      } else {
+        tree->insertTopLevelItem(row, make_item(w->rows[row], w->columns.size()));
+      }
+      break;
+    case RowChange::Deleted:
+      if (row < 0 || row >= shown || shown - 1 != rows) {
+        rebuild_rows(w, tree);
+      } else {
+        delete tree->takeTopLevelItem(row);
+        // Qt moves its current row on its own; the model's selection and focus stay what counts.
+        apply_selection(w, tree);
+      }
+      break;
+    case RowChange::Text:
+      if (shown != rows || row < 0 || row >= rows) {
+        rebuild_rows(w, tree);
+      } else if (column >= 0 && column < static_cast<int>(w->rows[row].texts.size()) &&
+                 column < tree->columnCount()) {
+        tree->topLevelItem(row)->setText(column, QString::fromStdString(w->rows[row].texts[column]));
+      }
+      break;
+  }
+  syncing = false;
+}
+
 void QtDialog::apply_selection(HWND w, QTreeWidget *tree) {
+  // Only the rows whose state differs are touched: a change of selection costs little in a long list.
   for (int i = 0; i < tree->topLevelItemCount() && i < static_cast<int>(w->rows.size()); ++i) {
     QTreeWidgetItem *item = tree->topLevelItem(i);
-    item->setSelected(w->rows[i].state & LVIS_SELECTED);
-    if (w->rows[i].state & LVIS_FOCUSED) tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    bool selected = (w->rows[i].state & LVIS_SELECTED) != 0;
+    if (item->isSelected() != selected) item->setSelected(selected);
+    if ((w->rows[i].state & LVIS_FOCUSED) && tree->currentItem() != item) {
+      tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    }
   }
   if (w->scrolled_to >= 0 && w->scrolled_to < tree->topLevelItemCount()) {
     tree->scrollToItem(tree->topLevelItem(w->scrolled_to));
@@ -419,6 +472,29 @@ class QtPresenter : public omra::Presenter {
   void Changed(HWND window, Change what) override {
     HWND dialog = omra_dialog_of(window);
     if (QtDialog *view = view_of(dialog); view && view->model) view->apply(window, what);
+  }
+
+  void RowChanged(HWND list, RowChange what, int row, int column) override {
+    HWND dialog = omra_dialog_of(list);
+    if (QtDialog *view = view_of(dialog); view && view->model) view->apply_row(list, what, row, column);
+  }
+
+  // A list view's frame and the room of its vertical scroll bar, as Qt lays out the scroll area, so
+  // that columns as wide as the client area fill the list without a horizontal scroll bar.
+  omra::Frame ControlFrame(HWND control) override {
+    QtDialog *view = view_of(omra_dialog_of(control));
+    if (!view) return {0, 0, 0, 0};
+    auto found = view->widgets.find(control);
+    auto *tree = found == view->widgets.end() ? nullptr : qobject_cast<QTreeWidget *>(found->second);
+    if (!tree) return {0, 0, 0, 0};
+    QStyle *style = tree->style();
+    int frame = tree->frameWidth();
+    int bar = tree->verticalScrollBar()->sizeHint().width() -
+              style->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, tree);
+    if (style->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, tree)) {
+      bar += style->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, tree);
+    }
+    return {frame, frame, frame + std::max(bar, 0), frame};
   }
 
   void Paint(HWND dialog) override {

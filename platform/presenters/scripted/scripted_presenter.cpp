@@ -242,6 +242,10 @@ bool ScriptedPresenter::ShellOpen(HWND, const char *operation, const char *file,
   return true;
 }
 
+Frame ScriptedPresenter::ControlFrame(HWND control) {
+  return control && control->kind == ControlKind::ListView ? kListViewFrame : Frame{0, 0, 0, 0};
+}
+
 SIZE ScriptedPresenter::MeasureText(HWND, const char *text, int width, UINT format) {
   return detail::measure_fixed(text, width, format, kCharWidth, kLineHeight);
 }

@@ -400,11 +400,12 @@ TEST_F(DialogTest, ListOperationsOnTheModel) {
 TEST_F(DialogTest, WindowAndClientRectanglesFollowTheDialogUnits) {
   ui.Press(Key::Escape);
   struct Probe : CTestDlg {
-    RECT window{}, client{}, name{};
+    RECT window{}, client{}, name{}, list_client{};
     BOOL OnInitDialog() override {
       CTestDlg::OnInitDialog();
       GetWindowRect(&window);
       GetClientRect(&client);
+      GetDlgItem(kList)->GetClientRect(&list_client);
       GetDlgItem(kName)->GetWindowRect(&name);
       ScreenToClient(&name);
       return TRUE;
@@ -422,6 +423,11 @@ TEST_F(DialogTest, WindowAndClientRectanglesFollowTheDialogUnits) {
   EXPECT_EQ(probe.name.left, 75);
   EXPECT_EQ(probe.name.top, 8);
   EXPECT_EQ(probe.name.bottom - probe.name.top, 20);
+  // A list view's client area lies inside its border and the room of its vertical scroll bar:
+  // 150 x 40 dialog units are 225 x 65 pixels.
+  const omra::Frame l = omra::ScriptedPresenter::kListViewFrame;
+  EXPECT_EQ(probe.list_client.right, 225 - l.left - l.right);
+  EXPECT_EQ(probe.list_client.bottom, 65 - l.top - l.bottom);
 }
 
 TEST_F(DialogTest, AQueueThatRunsOutEndsTheDialogAsCancelWithAClearMessage) {

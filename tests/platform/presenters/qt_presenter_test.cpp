@@ -6,10 +6,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "omraplatform/dialog.h"
 #include "omraplatform/presenter.h"
@@ -45,11 +49,16 @@ const DialogControl kAllKinds[] = {
      146, 160, 24},
     {IDOK, ControlKind::PushButton, "&Connect", BS_DEFPUSHBUTTON, 203, 152, 50, 14},
 };
+// A sorted report list, as the connection list's.
+const DialogControl kSortedList[] = {
+    {301, ControlKind::ListView, "", LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING, 7, 7, 200, 100},
+};
 const DialogTemplate kDialogs2[] = {
     {7000, nullptr, "Qt Presenter Test", 160, 66, WS_CAPTION | WS_POPUP, kControls, std::size(kControls)},
     {7001, nullptr, "Every Control", 260, 172, WS_CAPTION | WS_POPUP, kAllKinds, std::size(kAllKinds)},
+    {7002, nullptr, "Sorted List", 214, 114, WS_CAPTION | WS_POPUP, kSortedList, std::size(kSortedList)},
 };
-const ModuleResources kResources{kDialogs2, 2, nullptr, 0, nullptr, 0};
+const ModuleResources kResources{kDialogs2, std::size(kDialogs2), nullptr, 0, nullptr, 0};
 
 class CQtTestDlg : public CDialog {
  public:
@@ -142,6 +151,52 @@ TEST(QtPresenterTest, TypingAndClickingThroughRealWidgets) {
   static_cast<CStatic *>(all.GetDlgItem(207))->SetIcon(::LoadIcon(nullptr, IDI_INFORMATION));
   all.ShowWindow(SW_SHOW);
   EXPECT_TRUE(omra::GetPresenter()->Screenshot(all.m_hWnd, OMRA_SCREENSHOT_DIR "/qt_every_control.png"));
+
+  // A sorted list filled row by row with 1,000 rows in no order, then changed in place: the widget
+  // shows every row of the model in the model's order, and two columns as wide as the list's client
+  // area fill it without a horizontal scroll bar.
+  CDialog sorted;
+  ASSERT_TRUE(sorted.Create(7002));
+  auto *rows = static_cast<CListCtrl *>(sorted.GetDlgItem(301));
+  RECT client{};
+  rows->GetClientRect(&client);
+  rows->InsertColumn(0, "Name", LVCFMT_LEFT, client.right / 2);
+  rows->InsertColumn(1, "Value", LVCFMT_LEFT, client.right - client.right / 2);
+  for (int i = 0; i < 1000; ++i) {
+    int n = i * 7919 % 1000;  // every number below 1,000 once, in no order
+    char row_name[16];
+    std::snprintf(row_name, sizeof row_name, "Row %04d", n);
+    int at = rows->InsertItem(rows->GetItemCount(), row_name);
+    rows->SetItemText(at, 1, std::to_string(n).c_str());
+  }
+  rows->DeleteItem(500);
+  rows->DeleteItem(0);
+  rows->SetItemText(10, 1, "changed");
+  rows->SetItemState(20, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  sorted.ShowWindow(SW_SHOW);
+  QApplication::processEvents();
+  auto *view = static_cast<QWidget *>(static_cast<QDialog *>(sorted.m_hWnd->view));
+  auto *tree = view->findChild<QTreeWidget *>();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(rows->GetItemCount(), 998);
+  ASSERT_EQ(tree->topLevelItemCount(), 998);
+  EXPECT_EQ(rows->GetItemText(0, 0), "Row 0001");
+  EXPECT_EQ(rows->GetItemText(10, 1), "changed");
+  std::string differences;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    for (int column = 0; column < 2; ++column) {
+      std::string shown = tree->topLevelItem(i)->text(column).toStdString();
+      std::string model(static_cast<LPCTSTR>(rows->GetItemText(i, column)));
+      if (shown != model) differences += "row " + std::to_string(i) + ": " + shown + " for " + model + "; ";
+    }
+  }
+  EXPECT_EQ(differences, "");
+  EXPECT_TRUE(tree->topLevelItem(20)->isSelected());
+  EXPECT_EQ(tree->selectedItems().size(), 1);
+  EXPECT_TRUE(tree->verticalScrollBar()->isVisible());
+  EXPECT_EQ(client.right, tree->viewport()->width());
+  EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(omra::GetPresenter()->Screenshot(sorted.m_hWnd, OMRA_SCREENSHOT_DIR "/qt_sorted_list.png"));
 }
 
 }  // namespace

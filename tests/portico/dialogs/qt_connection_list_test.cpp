@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
+#include <string>
 
 #include "portico/dialogs/connection_list_dlg.h"
 #include "omraplatform/presenter.h"
@@ -28,6 +32,25 @@ void store(HKEY hive, const char *name, const char *server, const char *user, co
   ASSERT_EQ(WriteConnectionKey(hive, PORTICO_CONNECTION_STORE, r), ERROR_SUCCESS);
 }
 
+// The columns whose heading does not show whole (the header draws it inside its margins and elides
+// what does not fit); empty when every heading fits.
+std::string cut_headings(QWidget *dialog) {
+  auto *list = dialog->findChild<QTreeWidget *>();
+  if (!list) return "no list";
+  std::string cut;
+  QHeaderView *header = list->header();
+  int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int i = 0; i < header->count(); ++i) {
+    QString heading = list->headerItem()->text(i);
+    int needs = header->fontMetrics().horizontalAdvance(heading) + margins;
+    if (needs > header->sectionSize(i)) {
+      cut += heading.toStdString() + " needs " + std::to_string(needs) + ", has " +
+             std::to_string(header->sectionSize(i)) + "; ";
+    }
+  }
+  return cut;
+}
+
 TEST(QtConnectionList, DrawnOnBothTabsAndAsAWizardStep) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
@@ -45,6 +68,9 @@ TEST(QtConnectionList, DrawnOnBothTabsAndAsAWizardStep) {
       QWidget *dialog = QApplication::activeModalWidget();
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->windowTitle(), "Server Connect");
+      // Seven columns, each as wide as its heading and a margin: the list scrolls sideways to show
+      // them, and every heading, "Port Number" and the last one too, shows whole.
+      EXPECT_EQ(cut_headings(dialog), "");
       EXPECT_TRUE(omra::GetPresenter()->Screenshot(omra::InnermostDialog(),
                                                    OMRA_SCREENSHOT_DIR "/connection_list_system.png"));
       QTabBar *tabs = dialog->findChild<QTabBar *>();

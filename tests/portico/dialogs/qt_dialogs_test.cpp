@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -58,14 +61,16 @@ std::string clipped(QWidget *dialog) {
   return out;
 }
 
-// Runs dlg modally; once it shows, saves its picture, checks it and ends it.
-void draw(CDialog &dlg, const std::string &name) {
-  QTimer::singleShot(50, qApp, [&dlg, name] {
+// Runs dlg modally; once it shows, saves its picture, checks it (and with check what the dialog
+// itself must show) and ends it.
+void draw(CDialog &dlg, const std::string &name, const std::function<void(QWidget *)> &check = {}) {
+  QTimer::singleShot(50, qApp, [&dlg, name, check] {
     QWidget *widget = QApplication::activeModalWidget();
     ASSERT_NE(widget, nullptr) << name;
     std::string path = std::string(OMRA_SCREENSHOT_DIR) + "/portico_" + name + ".png";
     EXPECT_TRUE(omra::GetPresenter()->Screenshot(omra::InnermostDialog(), path.c_str())) << path;
     EXPECT_EQ(clipped(widget), "") << name;
+    if (check) check(widget);
     dlg.EndDialog(IDCANCEL);
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL) << name;
@@ -110,7 +115,18 @@ TEST(QtDialogsTest, EveryDialogIsDrawnWithNothingClipped) {
   }
   {
     CVariablesDlg dlg(&record, "portico.hlp", nullptr, TRUE);  // with the save choice
-    draw(dlg, "501_variables");
+    // The three columns share the list inside its frame and the room of its vertical scroll bar: no
+    // horizontal scroll bar, and the last column ends inside the list.
+    draw(dlg, "501_variables", [](QWidget *dialog) {
+      auto *list = dialog->findChild<QTreeWidget *>();
+      ASSERT_NE(list, nullptr);
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+      QHeaderView *header = list->header();
+      int last = header->count() - 1;
+      QScrollBar *bar = list->verticalScrollBar();
+      int room = list->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+      EXPECT_LE(header->sectionPosition(last) + header->sectionSize(last), room);
+    });
   }
   {
     CSetUserVariableDlg dlg(&record, "portico.hlp", nullptr, FALSE, TRUE);

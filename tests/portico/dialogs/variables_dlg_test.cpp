@@ -41,7 +41,9 @@ TEST_F(VariablesDlgTest, TheListShowsDefaultsAndTheConnectionsVariablesSorted) {
       EXPECT_EQ(v.title, "Trelio Zentrix Variables");
       const omra::ControlView &list = v.control(IDC_VARIABLES_LIST);
       EXPECT_EQ(list.columns, (std::vector<std::string>{"Variable Name", "Description", "User Value"}));
-      int width = list.rect.right - list.rect.left;  // no scroll bar or border in the scripted model
+      // The three columns fill the list inside its border and vertical scroll bar.
+      const omra::Frame f = omra::ScriptedPresenter::kListViewFrame;
+      int width = list.rect.right - list.rect.left - f.left - f.right;
       ASSERT_EQ(list.column_widths.size(), 3u);
       EXPECT_EQ(list.column_widths[0], (width + 1) / 3);
       EXPECT_EQ(list.column_widths[1], (width + 1) / 3);

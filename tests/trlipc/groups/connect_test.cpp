@@ -1,13 +1,19 @@
 // The connect stubs: login records, the pipe transport with zentrixd as a child, and the version check
-// against a real server.
+// against a real server; the steps of a connect one at a time.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "groups/groups.h"
 #include "test_support.h"
 #include "transport/channel.h"
+#include "transport/connect_steps.h"
 #include "transport/log.h"
 #include "transport/pipe.h"
 #include "trlipc.h"
@@ -159,4 +165,111 @@ TEST_F(ConnectTest, ValidateVersionsGivesEachResultAgainstZentrixd) {
     dyna_destroy(&out);
     EXPECT_EQ(trlrpi_disconnect(&instance), 0);
   }
+}
+
+TEST_F(ConnectTest, HostAndServiceLookupsSayWhatTheTransportWouldUse) {
+  ipc__host_addresses host;
+  ASSERT_EQ(ipc__resolve_host(" 127.0.0.1", &host), 0);
+  EXPECT_EQ(host.literal, 1);
+  ASSERT_EQ(host.count, 1);
+  EXPECT_EQ(host.address[0], htonl(INADDR_LOOPBACK));
+  ASSERT_EQ(ipc__resolve_host("localhost", &host), 0);
+  EXPECT_EQ(host.literal, 0);
+  ASSERT_GE(host.count, 1);
+  EXPECT_EQ(host.address[0], htonl(INADDR_LOOPBACK));
+  EXPECT_EQ(ipc__resolve_host("zentrix-steps.invalid", &host), 601);
+  EXPECT_EQ(host.count, 0);
+  EXPECT_STRNE(host.error, "");
+
+  ipc__service_port service;
+  ASSERT_EQ(ipc__resolve_service("#23341", &service), 0);
+  EXPECT_EQ(service.literal, 1);
+  EXPECT_EQ(service.port, 23341);
+  EXPECT_EQ(ipc__resolve_service("zentrix-steps-no-such-service", &service), 602);
+  EXPECT_NE(std::string(service.source).find("/etc/nsswitch.conf"), std::string::npos) << service.source;
+  // A name the services file holds is found there, with the line that says so.
+  std::ifstream services("/etc/services");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(services, line);) lines.push_back(line);
+  if (ipc__resolve_service("ssh", &service) != 0) GTEST_SKIP() << "this machine's services database has no ssh";
+  EXPECT_EQ(service.port, 22);
+  const std::string prefix = "/etc/services, line ";
+  ASSERT_EQ(std::string(service.source).rfind(prefix, 0), 0u) << service.source;
+  size_t line = std::stoul(std::string(service.source).substr(prefix.size()));
+  ASSERT_TRUE(line >= 1 && line <= lines.size());
+  EXPECT_EQ(lines[line - 1].rfind("ssh", 0), 0u) << lines[line - 1];
+}
+
+TEST_F(ConnectTest, TheConnectStepsOneAtATimeMakeAWorkingChannel) {
+  ZentrixdProcess server({"--reconnect", "on"});
+  ASSERT_GT(server.port(), 0);
+  ipc_set_reconnect_delay_ms(450);
+  rpi_connect_info info = request("127.0.0.1", server.service());
+  int instance = -1;
+  ASSERT_EQ(ipc__trlrpi_open(&info, &instance), 0);
+  ipc__connect_attempt dispatcher;
+  ipc__last_connect(&dispatcher);
+  EXPECT_EQ(ntohs(dispatcher.port), server.port());
+  EXPECT_EQ(dispatcher.error_number, 0);
+
+  char *reconnect = nullptr;
+  char *message = nullptr;
+  int32_t status = -1;
+  ASSERT_EQ(ipc__trlrpi_login(&instance, &info, &reconnect, &status, &message), 0);
+  EXPECT_EQ(status, 0);
+  ASSERT_NE(reconnect, nullptr);
+  EXPECT_EQ(reconnect[0], '#');
+  EXPECT_STREQ(message, "Welcome to the simulated Zentrix server, tester.");
+
+  std::vector<ipc__reconnect_report> reports;
+  auto record = [](void *context, const ipc__reconnect_report *report) {
+    static_cast<std::vector<ipc__reconnect_report> *>(context)->push_back(*report);
+  };
+  ASSERT_EQ(ipc__trlrpi_reconnect(&instance, &info, reconnect, record, &reports), 0);
+  ipc__connect_attempt session;
+  ipc__last_connect(&session);
+  EXPECT_EQ(ntohs(session.port), std::stoi(reconnect + 1));
+  // The wait before the one attempt, reported as it began and while it lasted; no failure.
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.front().attempt, 1);
+  EXPECT_EQ(reports.front().attempts, 47);
+  EXPECT_EQ(reports.front().delay_ms, 450);
+  EXPECT_EQ(reports.front().waited_ms, 0);
+  EXPECT_GE(reports.back().waited_ms, 450);
+  for (const auto &r : reports) EXPECT_EQ(r.failed, 0);
+  memory_null_no_len(&reconnect);
+  memory_null_no_len(&message);
+
+  EXPECT_EQ(trlrpi_ping(&instance), 0);
+  EXPECT_EQ(trlrpi_disconnect(&instance), 0);
+}
+
+TEST_F(ConnectTest, FailedConnectStepsCloseTheirChannelAsTrlrpiConnectDoes) {
+  ZentrixdProcess refusing({"--scenario", "refuse-login"});
+  ASSERT_GT(refusing.port(), 0);
+  rpi_connect_info info = request("127.0.0.1", refusing.service());
+  int instance = -1;
+  ASSERT_EQ(ipc__trlrpi_open(&info, &instance), 0);
+  char *reconnect = nullptr;
+  char *message = nullptr;
+  int32_t status = 0;
+  int opened = instance;
+  EXPECT_EQ(ipc__trlrpi_login(&instance, &info, &reconnect, &status, &message), 1203);
+  EXPECT_EQ(status, 1203);
+  EXPECT_STREQ(message, "Login refused by request.");
+  EXPECT_EQ(instance, -1);
+  EXPECT_EQ(dbirpi_find_instance(opened), 0);
+  memory_null_no_len(&reconnect);
+  memory_null_no_len(&message);
+
+  int port = refusing.port();
+  refusing.stop();
+  ASSERT_EQ(ipc__trlrpi_open(&info, &instance), 604);
+  EXPECT_EQ(instance, -1);
+  ipc__connect_attempt refused;
+  ipc__last_connect(&refused);
+  EXPECT_EQ(ntohs(refused.port), port);
+  EXPECT_EQ(refused.error_number, ECONNREFUSED);
+  EXPECT_EQ(last_error(), 604);
+  EXPECT_EQ(dbirpi_find_instance(0), 0);
 }
