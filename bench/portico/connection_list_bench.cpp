@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include "connection_store.h"
 #include "omraplatform/registry.h"
@@ -135,6 +138,44 @@ void BM_OmraGetConnectionList(benchmark::State &state) {
   state.counters["calls_per_connection"] = static_cast<double>(total) / kConnections;
 }
 BENCHMARK(BM_OmraGetConnectionList)->Unit(benchmark::kMillisecond);
+
+// What the listing is compared with: one SQLite select of every value of every connection and of its
+// variables, straight from the store file, copied out row by row.
+void BM_BareSqliteSelect(benchmark::State &state) {
+  sqlite3 *db = nullptr;
+  if (sqlite3_open_v2(std::getenv("OMRA_USER_REGISTRY"), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("the store does not open");
+    return;
+  }
+  const char *sql =
+      "WITH RECURSIVE below(id) AS ("
+      "  SELECT k.id FROM keys k WHERE k.parent = (SELECT c.id FROM keys s JOIN keys o ON o.parent = s.id"
+      "    JOIN keys c ON c.parent = o.id WHERE s.parent = 1 AND s.name = 'SOFTWARE' AND o.name = 'OMRA'"
+      "    AND c.name = 'Connection Names')"
+      "  UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id)"
+      " SELECT v.key, v.name, v.data FROM below b JOIN vals v ON v.key = b.id";
+  sqlite3_stmt *stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return;
+  }
+  size_t rows = 0;
+  std::vector<std::string> values;
+  for (auto _ : state) {
+    values.clear();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      values.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+      values.emplace_back(static_cast<const char *>(sqlite3_column_blob(stmt, 2)), static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+    }
+    sqlite3_reset(stmt);
+    rows = values.size() / 2;
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_BareSqliteSelect)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +30,19 @@ enum class Hive { kNone, kUser, kMachine };
 
 class Backend;
 
+// A transaction: the stores it has touched, each inside its own SQLite transaction, and the writes to
+// unixODBC's files that wait for the stores to commit.
+struct Transaction {
+  enum class State { kActive, kCommitted, kRolledBack };
+  State state = State::kActive;
+  bool for_writing = false;
+  std::unique_ptr<HiveStore> user;
+  std::unique_ptr<HiveStore> machine;
+  std::vector<std::function<LONG()>> ini_writes;
+  // Sections created under the transaction and not yet in their files.
+  std::vector<std::pair<IniFile, std::string>> new_sections;
+};
+
 }  // namespace
 
 struct omra_registry_key {
@@ -40,6 +55,7 @@ struct omra_registry_key {
   REGSAM access = KEY_ALL_ACCESS;
   Cursor subkeys;  // where the handle's walks stopped
   Cursor values;
+  std::shared_ptr<Transaction> txn;  // null: every call is its own transaction
 };
 
 namespace {
@@ -88,11 +104,23 @@ std::string machine_store_path() { return "/etc/omra/registry.db"; }
 
 void close_at_exit();
 
+std::unique_ptr<HiveStore> new_store(Hive hive) {
+  if (hive == Hive::kUser) return std::make_unique<HiveStore>("OMRA_USER_REGISTRY", user_store_path);
+  return std::make_unique<HiveStore>("OMRA_MACHINE_REGISTRY", machine_store_path, /*shared_with_readers=*/true);
+}
+
 struct Registry {
   std::mutex mutex;
-  HiveStore user{"OMRA_USER_REGISTRY", user_store_path};
-  HiveStore machine{"OMRA_MACHINE_REGISTRY", machine_store_path, /*shared_with_readers=*/true};
+  std::unique_ptr<HiveStore> user_store = new_store(Hive::kUser);
+  std::unique_ptr<HiveStore> machine_store = new_store(Hive::kMachine);
+  HiveStore &user = *user_store;
+  HiveStore &machine = *machine_store;
   std::unordered_set<Key *> open_keys;
+  std::unordered_map<HANDLE, std::shared_ptr<Transaction>> transactions;
+  // Stores that transactions have finished with, kept open with their statements for the next one: a
+  // transaction has its own SQLite connection, so that calls outside it never join it.
+  std::vector<std::unique_ptr<HiveStore>> idle_user;
+  std::vector<std::unique_ptr<HiveStore>> idle_machine;
   Key roots[7];
   // Set when the process ends: a call made after that (from a static destructor) closes the stores
   // again when it is done.
@@ -108,6 +136,13 @@ struct Registry {
   void close_stores() {
     user.close();
     machine.close();
+    for (auto *idle : {&idle_user, &idle_machine}) {
+      for (auto &store : *idle) store->close();
+    }
+    for (auto &[handle, txn] : transactions) {
+      if (txn->user) txn->user->close();
+      if (txn->machine) txn->machine->close();
+    }
   }
 };
 
@@ -139,15 +174,94 @@ class Call {
   std::lock_guard<std::mutex> m_lock;
 };
 
+// The transaction's store of a hive: taken from the idle ones (or opened) on its first use.
+HiveStore &transaction_store(Transaction &txn, Hive hive) {
+  std::unique_ptr<HiveStore> &store = hive == Hive::kUser ? txn.user : txn.machine;
+  if (!store) {
+    auto &idle = hive == Hive::kUser ? registry().idle_user : registry().idle_machine;
+    if (idle.empty()) {
+      store = new_store(hive);
+    } else {
+      store = std::move(idle.back());
+      idle.pop_back();
+    }
+    store->start_transaction(txn.for_writing);
+  }
+  return *store;
+}
+
 HiveStore &store_of(const Key &key) {
+  if (key.txn) return transaction_store(*key.txn, key.hive);
   return key.hive == Hive::kUser ? registry().user : registry().machine;
 }
 
-Key *resolve(HKEY handle) {
+// Commits (commit) or rolls back every store of the transaction, then with a commit applies its ini
+// writes. The stores go back to the idle ones.
+LONG end_transaction(Transaction &txn, bool commit) {
+  LONG status = ERROR_SUCCESS;
+  bool stored = commit;
+  for (auto [store, idle] : {std::pair{&txn.user, &registry().idle_user}, std::pair{&txn.machine, &registry().idle_machine}}) {
+    if (!*store) continue;
+    if (stored) {
+      status = (*store)->commit_transaction();
+      stored = status == ERROR_SUCCESS;
+    } else {
+      (*store)->rollback_transaction();
+    }
+    idle->push_back(std::move(*store));
+  }
+  txn.state = stored ? Transaction::State::kCommitted : Transaction::State::kRolledBack;
+  if (stored) {
+    for (auto &write : txn.ini_writes) {
+      status = write();
+      if (status != ERROR_SUCCESS) break;
+    }
+  }
+  txn.ini_writes.clear();
+  txn.new_sections.clear();
+  return status;
+}
+
+bool section_is_new(const Key &key) {
+  if (!key.txn) return false;
+  return std::any_of(key.txn->new_sections.begin(), key.txn->new_sections.end(),
+                     [&](const auto &s) { return s.first == key.file && strcasecmp(s.second.c_str(), key.section.c_str()) == 0; });
+}
+
+// A write to an ini file: made now, or under a transaction kept for after the stores commit.
+LONG ini_change(const Key &key, std::function<LONG()> write) {
+  if (!key.txn) return write();
+  key.txn->ini_writes.push_back(std::move(write));
+  return ERROR_SUCCESS;
+}
+
+Key *find_key(HKEY handle) {
   auto value = reinterpret_cast<UINT_PTR>(handle);
   if (value >= 0x80000000u && value <= 0x80000006u) return &registry().roots[value - 0x80000000u];
   auto it = registry().open_keys.find(handle);
   return it == registry().open_keys.end() ? nullptr : *it;
+}
+
+// The open key behind a handle, for a call on it: ERROR_INVALID_HANDLE when there is none,
+// ERROR_TRANSACTION_NOT_ACTIVE when its transaction has ended.
+LONG resolve(HKEY handle, Key **key) {
+  *key = find_key(handle);
+  if (!*key) return ERROR_INVALID_HANDLE;
+  if ((*key)->txn && (*key)->txn->state != Transaction::State::kActive) return ERROR_TRANSACTION_NOT_ACTIVE;
+  return ERROR_SUCCESS;
+}
+
+// A transaction handle; null when it is not one.
+std::shared_ptr<Transaction> find_transaction(HANDLE handle) {
+  auto it = registry().transactions.find(handle);
+  return it == registry().transactions.end() ? nullptr : it->second;
+}
+
+thread_local DWORD t_last_error = ERROR_SUCCESS;
+
+BOOL fail_with(LONG error) {
+  t_last_error = static_cast<DWORD>(error);
+  return FALSE;
 }
 
 bool same_name(const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
@@ -313,7 +427,7 @@ class StoreBackend final : public Backend {
 class IniBackend final : public Backend {
  public:
   LONG alive(const Key &key) const override {
-    if (key.section.empty()) return ERROR_SUCCESS;
+    if (key.section.empty() || section_is_new(key)) return ERROR_SUCCESS;
     std::string found;
     LONG status = find_section(key.file, key.section, &found);
     return status == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : status;
@@ -345,10 +459,15 @@ class IniBackend final : public Backend {
     if (rest.empty()) return ERROR_SUCCESS;
     if (rest.size() > 1) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     LONG found = find_section(file, rest[0], &result->section);
+    if (found == ERROR_FILE_NOT_FOUND) {
+      result->section = rest[0];
+      if (section_is_new(*result)) return ERROR_SUCCESS;
+    }
     if (found == ERROR_FILE_NOT_FOUND && create) {
       if (!ini_name_ok(rest[0])) return ERROR_INVALID_PARAMETER;
-      found = ini_create_section(file, rest[0]);
-      result->section = rest[0];
+      std::string section = rest[0];
+      found = ini_change(*result, [file, section] { return ini_create_section(file, section); });
+      if (found == ERROR_SUCCESS && result->txn) result->txn->new_sections.emplace_back(file, section);
       *created = found == ERROR_SUCCESS;
     }
     return found;
@@ -390,11 +509,13 @@ class IniBackend final : public Backend {
     if (!ini_text_ok(data)) return ERROR_INVALID_PARAMETER;
     LONG status = alive(key);
     if (status != ERROR_SUCCESS) return status;
-    // An entry already there keeps the spelling of its name.
-    std::string entry = name;
-    std::string existing;
-    if (find_entry(key.file, key.section, name, &existing) == ERROR_SUCCESS) entry = existing;
-    return ini_write(key.file, key.section, entry.c_str(), data.c_str());
+    return ini_change(key, [file = key.file, section = key.section, name, data] {
+      // An entry already there keeps the spelling of its name.
+      std::string entry = name;
+      std::string existing;
+      if (find_entry(file, section, name, &existing) == ERROR_SUCCESS) entry = existing;
+      return ini_write(file, section, entry.c_str(), data.c_str());
+    });
   }
 
   LONG remove_value(const Key &key, const std::string &name) const override {
@@ -403,18 +524,28 @@ class IniBackend final : public Backend {
     if (status != ERROR_SUCCESS) return status;
     std::string existing;
     status = find_entry(key.file, key.section, name, &existing);
+    // A section made or an entry written under the transaction is not in the file yet.
+    if (status == ERROR_FILE_NOT_FOUND && key.txn && !key.txn->ini_writes.empty()) {
+      existing = name;
+      status = ERROR_SUCCESS;
+    }
     if (status != ERROR_SUCCESS) return status;
-    return ini_write(key.file, key.section, existing.c_str(), nullptr);
+    return ini_change(key, [file = key.file, section = key.section, existing] {
+      return ini_write(file, section, existing.c_str(), nullptr);
+    });
   }
 
   LONG remove_key(const Key &within, const Path &path) const override {
     const Mount *mount = mount_of(within.hive, path);
     if (!mount || path.size() == 3) return ERROR_ACCESS_DENIED;  // the ini file itself
     if (path.size() > 4) return ERROR_FILE_NOT_FOUND;
-    std::string section;
-    LONG status = find_section(mount->file, path[3], &section);
+    Key target = within;
+    target.file = mount->file;
+    target.section = path[3];
+    std::string section = path[3];
+    LONG status = section_is_new(target) ? ERROR_SUCCESS : find_section(mount->file, path[3], &section);
     if (status != ERROR_SUCCESS) return status;
-    return ini_write(mount->file, section, nullptr, nullptr);
+    return ini_change(target, [file = mount->file, section] { return ini_write(file, section, nullptr, nullptr); });
   }
 
  private:
@@ -541,17 +672,11 @@ bool wants_write(REGSAM access) {
   return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0;
 }
 
-}  // namespace
-
-LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  Call call;
-  Key *base = resolve(key);
-  if (!base) return ERROR_INVALID_HANDLE;
+LONG open_key(Key base, const std::shared_ptr<Transaction> &txn, LPCTSTR sub_key, REGSAM access, PHKEY result) {
+  if (txn) base.txn = txn;
   Key found;
   bool created;
-  LONG status = locate(*base, split(sub_key), false, &found, &created);
+  LONG status = locate(base, split(sub_key), false, &found, &created);
   if (status != ERROR_SUCCESS) return status;
   if (wants_write(access)) {
     status = found.backend->writable(found);
@@ -561,18 +686,14 @@ LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY
   return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class, DWORD options,
-                    REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  Call call;
-  Key *base = resolve(key);
-  if (!base) return ERROR_INVALID_HANDLE;
+LONG create_key(Key base, const std::shared_ptr<Transaction> &txn, LPCTSTR sub_key, REGSAM access, PHKEY result,
+                LPDWORD disposition) {
+  if (txn) base.txn = txn;
   Path names = split(sub_key);
-  if (!names.empty() && !may(*base, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+  if (!names.empty() && !may(base, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
   Key found;
   bool created = false;
-  LONG status = locate(*base, names, true, &found, &created);
+  LONG status = locate(base, names, true, &found, &created);
   if (status != ERROR_SUCCESS) return status;
   if (wants_write(access)) {
     status = found.backend->writable(found);
@@ -581,6 +702,71 @@ LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class,
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = new_handle(found, access);
   return ERROR_SUCCESS;
+}
+
+LONG delete_key(Key k, const std::shared_ptr<Transaction> &txn, LPCTSTR sub_key) {
+  if (txn) k.txn = txn;
+  LONG status = k.backend->alive(k);
+  if (status != ERROR_SUCCESS) return status;
+  Path full = k.path;
+  Path names = split(sub_key);
+  full.insert(full.end(), names.begin(), names.end());
+  if (full.empty()) return ERROR_ACCESS_DENIED;
+  return backend_at(k.hive, full).remove_key(k, full);
+}
+
+// The transaction named by a Transacted call: ERROR_INVALID_HANDLE when it is none,
+// ERROR_TRANSACTION_NOT_ACTIVE once it has ended.
+LONG joined_transaction(HANDLE handle, std::shared_ptr<Transaction> *txn) {
+  *txn = find_transaction(handle);
+  if (!*txn) return ERROR_INVALID_HANDLE;
+  return (*txn)->state == Transaction::State::kActive ? ERROR_SUCCESS : ERROR_TRANSACTION_NOT_ACTIVE;
+}
+
+}  // namespace
+
+LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Call call;
+  Key *base;
+  LONG status = resolve(key, &base);
+  return status == ERROR_SUCCESS ? open_key(*base, nullptr, sub_key, access, result) : status;
+}
+
+LONG RegOpenKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result,
+                           HANDLE transaction, PVOID extended) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Call call;
+  Key *base;
+  std::shared_ptr<Transaction> txn;
+  LONG status = joined_transaction(transaction, &txn);
+  if (status == ERROR_SUCCESS) status = resolve(key, &base);
+  return status == ERROR_SUCCESS ? open_key(*base, txn, sub_key, access, result) : status;
+}
+
+LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class, DWORD options,
+                    REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Call call;
+  Key *base;
+  LONG status = resolve(key, &base);
+  return status == ERROR_SUCCESS ? create_key(*base, nullptr, sub_key, access, result, disposition) : status;
+}
+
+LONG RegCreateKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class, DWORD options,
+                             REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition,
+                             HANDLE transaction, PVOID extended) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Call call;
+  Key *base;
+  std::shared_ptr<Transaction> txn;
+  LONG status = joined_transaction(transaction, &txn);
+  if (status == ERROR_SUCCESS) status = resolve(key, &base);
+  return status == ERROR_SUCCESS ? create_key(*base, txn, sub_key, access, result, disposition) : status;
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -597,12 +783,13 @@ LONG RegCloseKey(HKEY key) {
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWORD reserved,
                   LPTSTR key_class, LPDWORD class_length, PFILETIME last_write) {
   Call call;
-  Key *k = resolve(key);
-  if (!k) return ERROR_INVALID_HANDLE;
+  Key *k;
+  LONG status = resolve(key, &k);
+  if (status != ERROR_SUCCESS) return status;
   if (!name || !name_length) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   std::string found;
-  LONG status = k->backend->subkey(*k, index, &found);
+  status = k->backend->subkey(*k, index, &found);
   if (status != ERROR_SUCCESS) return status;
   status = copy_name(found, name, name_length);
   if (status != ERROR_SUCCESS) return status;
@@ -615,12 +802,13 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWO
 LONG RegEnumValue(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWORD reserved,
                   LPDWORD type, LPBYTE data, LPDWORD data_size) {
   Call call;
-  Key *k = resolve(key);
-  if (!k) return ERROR_INVALID_HANDLE;
+  Key *k;
+  LONG status = resolve(key, &k);
+  if (status != ERROR_SUCCESS) return status;
   if (!name || !name_length || (data && !data_size)) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   StoredValue value;
-  LONG status = k->backend->value(*k, index, &value);
+  status = k->backend->value(*k, index, &value);
   if (status != ERROR_SUCCESS) return status;
   status = copy_name(value.name, name, name_length);
   if (status != ERROR_SUCCESS) return status;
@@ -631,12 +819,13 @@ LONG RegEnumValue(HKEY key, DWORD index, LPTSTR name, LPDWORD name_length, LPDWO
 LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                      LPDWORD data_size) {
   Call call;
-  Key *k = resolve(key);
-  if (!k) return ERROR_INVALID_HANDLE;
+  Key *k;
+  LONG status = resolve(key, &k);
+  if (status != ERROR_SUCCESS) return status;
   if (data && !data_size) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   StoredValue value;
-  LONG status = k->backend->query(*k, name ? name : "", &value);
+  status = k->backend->query(*k, name ? name : "", &value);
   if (status != ERROR_SUCCESS) return status;
   if (type) *type = value.type;
   return copy_data(value.data, data, data_size);
@@ -645,8 +834,9 @@ LONG RegQueryValueEx(HKEY key, LPCTSTR name, LPDWORD reserved, LPDWORD type, LPB
 LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE *data,
                    DWORD data_size) {
   Call call;
-  Key *k = resolve(key);
-  if (!k) return ERROR_INVALID_HANDLE;
+  Key *k;
+  LONG status = resolve(key, &k);
+  if (status != ERROR_SUCCESS) return status;
   if (!data && data_size) return ERROR_INVALID_PARAMETER;
   if (!may(*k, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::string value_name = name ? name : "";
@@ -657,21 +847,69 @@ LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYT
 
 LONG RegDeleteKey(HKEY key, LPCTSTR sub_key) {
   Call call;
-  Key *k = resolve(key);
-  if (!k) return ERROR_INVALID_HANDLE;
-  LONG status = k->backend->alive(*k);
-  if (status != ERROR_SUCCESS) return status;
-  Path full = k->path;
-  Path names = split(sub_key);
-  full.insert(full.end(), names.begin(), names.end());
-  if (full.empty()) return ERROR_ACCESS_DENIED;
-  return backend_at(k->hive, full).remove_key(*k, full);
+  Key *k;
+  LONG status = resolve(key, &k);
+  return status == ERROR_SUCCESS ? delete_key(*k, nullptr, sub_key) : status;
+}
+
+LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM access, DWORD reserved, HANDLE transaction,
+                             PVOID extended) {
+  Call call;
+  Key *k;
+  std::shared_ptr<Transaction> txn;
+  LONG status = joined_transaction(transaction, &txn);
+  if (status == ERROR_SUCCESS) status = resolve(key, &k);
+  return status == ERROR_SUCCESS ? delete_key(*k, txn, sub_key) : status;
 }
 
 LONG RegDeleteValue(HKEY key, LPCTSTR name) {
   Call call;
-  Key *k = resolve(key);
-  if (!k) return ERROR_INVALID_HANDLE;
+  Key *k;
+  LONG status = resolve(key, &k);
+  if (status != ERROR_SUCCESS) return status;
   if (!may(*k, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   return k->backend->remove_value(*k, name ? name : "");
 }
+
+HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES attributes, void *uow, DWORD create_options, DWORD isolation_level,
+                         DWORD isolation_flags, DWORD timeout, LPTSTR description) {
+  Call call;
+  auto txn = std::make_shared<Transaction>();
+  txn->for_writing = (create_options & TRANSACTION_FOR_WRITING) != 0;
+  HANDLE handle = txn.get();
+  registry().transactions.emplace(handle, std::move(txn));
+  return handle;
+}
+
+BOOL CommitTransaction(HANDLE transaction) {
+  Call call;
+  std::shared_ptr<Transaction> txn = find_transaction(transaction);
+  if (!txn) return fail_with(ERROR_INVALID_HANDLE);
+  if (txn->state == Transaction::State::kCommitted) return fail_with(ERROR_TRANSACTION_ALREADY_COMMITTED);
+  if (txn->state == Transaction::State::kRolledBack) return fail_with(ERROR_TRANSACTION_ALREADY_ABORTED);
+  LONG status = end_transaction(*txn, true);
+  return status == ERROR_SUCCESS ? TRUE : fail_with(status);
+}
+
+BOOL RollbackTransaction(HANDLE transaction) {
+  Call call;
+  std::shared_ptr<Transaction> txn = find_transaction(transaction);
+  if (!txn) return fail_with(ERROR_INVALID_HANDLE);
+  if (txn->state == Transaction::State::kCommitted) return fail_with(ERROR_TRANSACTION_ALREADY_COMMITTED);
+  if (txn->state == Transaction::State::kRolledBack) return fail_with(ERROR_TRANSACTION_ALREADY_ABORTED);
+  end_transaction(*txn, false);
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  Call call;
+  auto it = registry().transactions.find(handle);
+  if (it == registry().transactions.end()) return fail_with(ERROR_INVALID_HANDLE);
+  if (it->second->state == Transaction::State::kActive) end_transaction(*it->second, false);
+  registry().transactions.erase(it);
+  return TRUE;
+}
+
+DWORD GetLastError() { return t_last_error; }
+
+void SetLastError(DWORD error) { t_last_error = error; }

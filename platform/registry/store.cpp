@@ -2,11 +2,14 @@
 #include "registry/store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -25,6 +28,9 @@ enum Sql : int {
   kBeginImmediate,
   kCommit,
   kRollback,
+  kSavepoint,
+  kRelease,
+  kRollbackTo,
   kFindChild,
   kKeyExists,
   kInsertKey,
@@ -49,6 +55,9 @@ const char *const kSqlText[kSqlCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT registry_call",
+    "RELEASE registry_call",
+    "ROLLBACK TO registry_call",
     "SELECT id FROM keys WHERE parent = ? AND name = ?",
     "SELECT 1 FROM keys WHERE id = ?",
     "INSERT INTO keys(parent, name) VALUES(?, ?)",
@@ -137,6 +146,28 @@ int walk_statement(const Cursor &cursor, KeyId id, DWORD index, int from, int af
   return index == cursor.index ? from : after;
 }
 
+// Counts the forks this process came through, so that a store notices a fork without asking the kernel
+// for its pid on every call.
+std::atomic<unsigned> g_forks{0};
+void count_fork() { g_forks.fetch_add(1, std::memory_order_relaxed); }
+const bool g_fork_counted = pthread_atfork(nullptr, nullptr, count_fork) == 0;
+
+unsigned fork_generation() {
+  // Without the handler a fork cannot be told from the counter: the pid is asked every time.
+  return g_fork_counted ? g_forks.load(std::memory_order_relaxed) : static_cast<unsigned>(getpid());
+}
+
+// A store file as it was when this process checked it whole.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  time_t seconds;
+  long nanoseconds;
+  bool operator==(const FileIdentity &) const = default;
+};
+std::vector<FileIdentity> g_checked;  // used under the registry's lock
+
 LONG step_status(int rc) { return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : status_of(rc); }
 
 // Steps a "SELECT name, type, data[, id]" statement into *value (and *row); when there is no row,
@@ -188,7 +219,8 @@ HiveStore::HiveStore(const char *env_name, std::string (*fallback)(), bool share
 HiveStore::~HiveStore() { close(); }
 
 void HiveStore::close() {
-  if (m_db && m_pid == getpid()) {
+  if (m_db && m_txn == Txn::kOpen) m_txn_failure = ERROR_TRANSACTION_NOT_ACTIVE;
+  if (m_db && m_pid == fork_generation()) {
     for (sqlite3_stmt *stmt : m_kept) sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
   } else if (m_db) {
@@ -213,16 +245,81 @@ LONG HiveStore::exec(const char *sql) {
 }
 
 LONG HiveStore::open(Mode mode) {
+  if (m_txn == Txn::kOpen) return open_in_transaction(mode);
   const char *named = std::getenv(m_env_name);
   std::string path = named && *named ? std::string(named) : m_fallback();
   if (path.empty()) return ERROR_CANTOPEN;
-  if ((m_db || m_missing) && (path != m_path || m_pid != getpid())) close();
+  if ((m_db || m_missing) && (path != m_path || m_pid != fork_generation())) close();
+  LONG status = ERROR_SUCCESS;
+  if (m_db) {
+    status = mode == Mode::kWrite && m_read_only ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  } else {
+    // A missing file is looked for again on every call: another process may have created it.
+    m_missing = false;
+    m_path = path;
+    m_pid = fork_generation();
+    status = open_file(path, mode);
+  }
+  if (status == ERROR_SUCCESS && m_txn == Txn::kPending) status = begin_transaction();
+  return status;
+}
+
+LONG HiveStore::open_in_transaction(Mode mode) {
+  if (m_pid != fork_generation()) return ERROR_TRANSACTION_NOT_ACTIVE;  // the parent's transaction
+  if (m_txn_failure != ERROR_SUCCESS) return m_txn_failure;
   if (m_db) return mode == Mode::kWrite && m_read_only ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-  // A missing file is looked for again on every call: another process may have created it.
+  if (mode == Mode::kRead) return ERROR_SUCCESS;  // still no file: the hive is empty
+  // The store did not exist when the transaction began; its first write creates it and takes the lock.
+  // Setting the new file up takes transactions of its own, before this one begins.
   m_missing = false;
-  m_path = path;
-  m_pid = getpid();
-  return open_file(path, mode);
+  m_txn = Txn::kPending;
+  LONG status = open_file(m_path, Mode::kWrite);
+  if (status != ERROR_SUCCESS) return status;
+  m_txn_write = true;
+  return begin_transaction();
+}
+
+LONG HiveStore::begin_transaction() {
+  m_txn = Txn::kOpen;
+  if (!m_db) return ERROR_SUCCESS;
+  int which = m_txn_write && !m_read_only ? kBeginImmediate : kBegin;
+  Statement begin(m_db, slot(which), which);
+  LONG status = step_status(begin.step());
+  if (status != ERROR_SUCCESS) m_txn = Txn::kPending;  // the next call tries again
+  return status;
+}
+
+void HiveStore::start_transaction(bool write) {
+  m_txn = Txn::kPending;
+  m_txn_write = write;
+  m_txn_failure = ERROR_SUCCESS;
+}
+
+LONG HiveStore::commit_transaction() {
+  LONG status = m_txn_failure;
+  bool open = m_db && m_txn == Txn::kOpen && m_pid == fork_generation() && !sqlite3_get_autocommit(m_db);
+  if (open && status == ERROR_SUCCESS) {
+    Statement commit(m_db, slot(kCommit), kCommit);
+    status = step_status(commit.step());
+  }
+  if (open && status != ERROR_SUCCESS) {
+    Statement rollback(m_db, slot(kRollback), kRollback);
+    rollback.step();
+  }
+  m_txn = Txn::kNone;
+  m_txn_write = false;
+  m_txn_failure = ERROR_SUCCESS;
+  return status;
+}
+
+void HiveStore::rollback_transaction() {
+  if (m_db && m_txn == Txn::kOpen && m_pid == fork_generation() && !sqlite3_get_autocommit(m_db)) {
+    Statement rollback(m_db, slot(kRollback), kRollback);
+    rollback.step();
+  }
+  m_txn = Txn::kNone;
+  m_txn_write = false;
+  m_txn_failure = ERROR_SUCCESS;
 }
 
 LONG HiveStore::open_file(const std::string &path, Mode mode) {
@@ -273,18 +370,27 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
       // An empty file that may not be written: an empty hive.
       close();
       m_missing = true;
-      m_pid = getpid();
+      m_pid = fork_generation();
       return ERROR_SUCCESS;
     }
     status = initialise();
   } else if (status == ERROR_SUCCESS && application_id != kApplicationId) {
     status = ERROR_BADDB;
   }
-  if (status == ERROR_SUCCESS) {
+  // The check reads the whole file; a second connection of this process to a file it has checked and
+  // that has not changed since (a transaction's own connection) skips it.
+  FileIdentity file_id{};
+  bool known = false;
+  if (status == ERROR_SUCCESS && stat(path.c_str(), &st) == 0) {
+    file_id = FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    known = std::find(g_checked.begin(), g_checked.end(), file_id) != g_checked.end();
+  }
+  if (status == ERROR_SUCCESS && !known) {
     Statement check(m_db, "PRAGMA quick_check");
     rc = check.step();
     status = step_status(rc);
     if (rc == SQLITE_ROW && check.text(0) != "ok") status = ERROR_BADDB;
+    if (status == ERROR_SUCCESS && file_id.inode) g_checked.push_back(file_id);
   }
   if (status == ERROR_SUCCESS && !m_read_only) {
     // NORMAL is durable against a killed process in WAL mode; only a power loss may lose the last
@@ -421,11 +527,30 @@ void HiveStore::add_order_index() {
 LONG HiveStore::begin_write() {
   LONG status = open(Mode::kWrite);
   if (status != ERROR_SUCCESS) return status;
-  Statement begin(m_db, slot(kBeginImmediate), kBeginImmediate);
+  int which = m_txn == Txn::kOpen ? kSavepoint : kBeginImmediate;
+  Statement begin(m_db, slot(which), which);
   return step_status(begin.step());
 }
 
 LONG HiveStore::finish_write(LONG status) {
+  if (m_txn == Txn::kOpen) {
+    if (status == ERROR_SUCCESS) {
+      Statement release(m_db, slot(kRelease), kRelease);
+      status = step_status(release.step());
+    }
+    if (status != ERROR_SUCCESS) {
+      {
+        Statement undo(m_db, slot(kRollbackTo), kRollbackTo);
+        undo.step();
+      }
+      Statement release(m_db, slot(kRelease), kRelease);
+      release.step();
+      // Some errors (a full disk, an I/O error) end the whole SQLite transaction: nothing of it is left
+      // to commit.
+      if (sqlite3_get_autocommit(m_db)) m_txn_failure = status;
+    }
+    return status;
+  }
   if (status == ERROR_SUCCESS) {
     {
       Statement commit(m_db, slot(kCommit), kCommit);

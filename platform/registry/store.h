@@ -64,6 +64,13 @@ class HiveStore {
   // Deletes the child named name of parent with its values; ERROR_ACCESS_DENIED while it has children.
   LONG remove_key(KeyId parent, const std::string &name);
   LONG remove_value(KeyId id, const std::string &name);
+  // Transactions. A store taken by a transaction begins its SQLite transaction on the next call: a read
+  // snapshot (the write lock when write) that every call shares until commit or rollback. Inside it each
+  // write is its own savepoint, so that a call that fails leaves the transaction as it was before the
+  // call. A transaction's store keeps the file it began with, whatever the environment names later.
+  void start_transaction(bool write);
+  LONG commit_transaction();
+  void rollback_transaction();
   // Releases the connection and its statements; the last connection to close moves every write from the
   // write-ahead log into the main file. A connection inherited over fork is abandoned instead: it belongs
   // to the parent. The store opens again on the next call.
@@ -72,6 +79,8 @@ class HiveStore {
  private:
   enum class Mode { kRead, kWrite };
   LONG open(Mode mode);
+  LONG open_in_transaction(Mode mode);
+  LONG begin_transaction();
   LONG open_file(const std::string &path, Mode mode);
   LONG identity(int64_t *application_id, int64_t *tables);
   LONG read_identity(int64_t *application_id, int64_t *tables);
@@ -92,12 +101,15 @@ class HiveStore {
   std::string (*m_fallback)();
   bool m_shared_with_readers;
   std::string m_path;
-  pid_t m_pid = 0;
+  unsigned m_pid = 0;  // the fork generation the connection was opened in
   sqlite3 *m_db = nullptr;
   std::vector<sqlite3_stmt *> m_kept;
   std::vector<sqlite3 *> m_inherited;  // connections of the parent process, abandoned after fork
   bool m_read_only = false;
   bool m_missing = false;  // no file yet: reads see an empty hive, the first write creates it
+  enum class Txn { kNone, kPending, kOpen } m_txn = Txn::kNone;
+  bool m_txn_write = false;
+  LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error
 };
 
 // The result code for an SQLite result.

@@ -12,6 +12,7 @@
 #include "portico/connection.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 #include "resources/resource.h"
 
 namespace {
@@ -53,7 +54,7 @@ LONG set_text(HKEY key, LPCTSTR name, LPCTSTR text) {
 // Deletes hive\path with everything below it, deepest keys first. ERROR_SUCCESS when it is gone.
 LONG delete_tree(HKEY hive, const CString &path) {
   HKEY key = nullptr;
-  LONG rc = RegOpenKeyEx(hive, path, 0, KEY_READ, &key);
+  LONG rc = PorticoOpenKey(hive, path, KEY_READ, &key);
   if (rc != ERROR_SUCCESS) return rc;
   // Collect the subkey names first: deleting while enumerating would shift the indexes.
   std::vector<CString> children;
@@ -68,7 +69,7 @@ LONG delete_tree(HKEY hive, const CString &path) {
     rc = delete_tree(hive, path + "\\" + *child);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return rc;
   }
-  return RegDeleteKey(hive, path);
+  return PorticoDeleteKey(hive, path);
 }
 
 }  // namespace
@@ -125,6 +126,7 @@ int ApplyConnectionValue(LPCTSTR value_name, LPCTSTR data, OmraConnection &recor
 int ReadStoredConnection(HKEY hive, LPCTSTR base_path, LPCTSTR name, StoredConnection *values) {
   if (!values) return 0;
   *values = StoredConnection();
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);
   CRegistry key;
   if (!key.OpenKey(hive, CString(base_path) + "\\" + name)) return 0;
   for (int field = 0; field < PORTICO_FIELD_COUNT; ++field) {
@@ -139,11 +141,14 @@ int ReadStoredConnection(HKEY hive, LPCTSTR base_path, LPCTSTR name, StoredConne
   return 1;
 }
 
-LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &record, unsigned options) {
-  if (!record.m_pszConnectName) return ERROR_INVALID_PARAMETER;
+namespace {
+
+// The key writer's work inside its write step. *variables_failed: the variables key could not be written.
+LONG write_connection_key(HKEY hive, LPCTSTR base_path, const OmraConnection &record, unsigned options,
+                          bool *variables_failed) {
   CString path = CString(base_path) + "\\" + record.m_pszConnectName;
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyEx(hive, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  LONG rc = PorticoCreateKey(hive, path, KEY_WRITE, &key);
   if (rc != ERROR_SUCCESS) return rc;
 
   if (options & PORTICO_WRITE_REMOVE_OLDER_NAMES) {
@@ -178,7 +183,24 @@ LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &reco
   CConnectInfo variables;
   PorticoAddRecordVariables(record, variables);
   rc = SaveUserVariablesResult(hive, record.m_pszConnectName, variables, base_path);
-  if (rc != ERROR_SUCCESS && (options & PORTICO_WRITE_REPORT)) {
+  *variables_failed = rc != ERROR_SUCCESS;
+  return rc;
+}
+
+}  // namespace
+
+LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &record, unsigned options) {
+  if (!record.m_pszConnectName) return ERROR_INVALID_PARAMETER;
+  bool variables_failed = false;
+  LONG rc;
+  {
+    // The whole key or nothing: a failure part way leaves the key as it was.
+    PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
+    rc = write_connection_key(hive, base_path, record, options, &variables_failed);
+    if (rc == ERROR_SUCCESS) rc = step.Commit();
+  }
+  // Shown once the step has ended, so that no other writer waits for the message box.
+  if (variables_failed && (options & PORTICO_WRITE_REPORT)) {
     AFX_MANAGE_STATE(PorticoGetModuleState());
     AfxMessageBox(IDS_REGISTRY_WRITE_ERROR, MB_OK);
   }
@@ -187,7 +209,9 @@ LONG WriteConnectionKey(HKEY hive, LPCTSTR base_path, const OmraConnection &reco
 
 LONG RemoveConnectionKey(HKEY hive, LPCTSTR base_path, LPCTSTR name) {
   if (!name || !*name) return ERROR_INVALID_PARAMETER;
-  return delete_tree(hive, CString(base_path) + "\\" + name);
+  PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
+  LONG rc = delete_tree(hive, CString(base_path) + "\\" + name);
+  return rc == ERROR_SUCCESS ? step.Commit() : rc;
 }
 
 LPCTSTR PorticoRegistryErrorText(LONG code) {

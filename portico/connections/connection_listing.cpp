@@ -11,6 +11,7 @@
 #include "connections/variables_merge.h"
 #include "portico/connect_info.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 
 namespace {
 
@@ -68,8 +69,9 @@ LONG apply_values(HKEY key, OmraConnection &record) {
 
 LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &options,
                      std::vector<OmraConnection *> &table) {
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);  // every connection as of one moment
   HKEY store = nullptr;
-  LONG rc = RegOpenKeyEx(hive, store_path, 0, KEY_READ, &store);
+  LONG rc = PorticoOpenKey(hive, store_path, KEY_READ, &store);
   if (rc != ERROR_SUCCESS) return rc;
   // The default variables are the same for every connection of the listing: read them once.
   std::vector<PorticoVariable> defaults;

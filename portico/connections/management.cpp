@@ -16,6 +16,7 @@
 #include "portico/data_source_connection.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void append_variables(const CConnectInfo &info, OmraConnection &record) {
 OmraConnection **OmraGetConnectionList(void) {
   std::vector<OmraConnection *> table;
   PorticoListOptions options;
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);  // both stores as of one moment
   ListConnections(HKEY_LOCAL_MACHINE, PORTICO_CONNECTION_STORE, options, table);
   ListConnections(HKEY_CURRENT_USER, PORTICO_CONNECTION_STORE, options, table);
   size_t slots = table.size() + 1 > kListSlots ? table.size() + 1 : kListSlots;
@@ -65,6 +67,7 @@ char OmraRemoveConnectRegistry(OmraConnection *record) {
 
 int LoadNamedConnection(HKEY hive, const char *name, OmraConnection *record) {
   if (!record || !name) return 0;
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);  // the values and variables of one moment
   StoredConnection stored;
   if (!ReadStoredConnection(hive, PORTICO_CONNECTION_STORE, name, &stored)) return 0;
   auto text = [&](int field) -> const char * { return stored.found[field] ? (LPCTSTR)stored.text[field] : nullptr; };

@@ -1,6 +1,7 @@
 // CRegistry: a registry key with a cached list of its subkeys and values. No handle stays open between
 // calls; every change reloads the cache.
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 
 #include <cstring>
 
@@ -27,7 +28,7 @@ CString join(const CString &path, LPCTSTR name) {
 template <typename Change>
 LONG change_listed_key(HKEY hive, LPCTSTR path, bool *opened, Change change) {
   HKEY key = nullptr;
-  LONG rc = RegOpenKeyEx(hive, path, 0, KEY_WRITE, &key);
+  LONG rc = PorticoOpenKey(hive, path, KEY_WRITE, &key);
   *opened = rc == ERROR_SUCCESS;
   if (!*opened) return rc;
   rc = change(key);
@@ -66,7 +67,7 @@ int CRegistry::OpenChildKey(LPCTSTR name, CRegistry &child) const {
 
 int CRegistry::CreateKey(HKEY hive, LPCTSTR key_path) {
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyEx(hive, key_path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  LONG rc = PorticoCreateKey(hive, key_path, KEY_WRITE, &key);
   if (rc != ERROR_SUCCESS) {
     m_lLastError = rc;
     return 0;
@@ -77,8 +78,7 @@ int CRegistry::CreateKey(HKEY hive, LPCTSTR key_path) {
 
 int CRegistry::AddKey(LPCTSTR name) {
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyEx(m_hHive, join(m_strKeyPath, name), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                           nullptr, &key, nullptr);
+  LONG rc = PorticoCreateKey(m_hHive, join(m_strKeyPath, name), KEY_WRITE, &key);
   if (rc != ERROR_SUCCESS) {
     m_lLastError = rc;
     return 0;
@@ -152,11 +152,18 @@ int CRegistry::ChangeKeyName(LPCTSTR old_name, LPCTSTR new_name) {
     }
   }
   CString old_copy = old_name, new_copy = new_name;
-  int ok = DeleteKey(old_copy);
-  LoadKeys();
-  if (ok) ok = AddKey(new_copy);
-  LoadKeys();
-  if (ok) ok = ChangeKeyData(new_copy, old_data);
+  int ok;
+  {
+    PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);  // renamed whole, or not at all
+    ok = DeleteKey(old_copy);
+    if (ok) ok = AddKey(new_copy);
+    if (ok) ok = ChangeKeyData(new_copy, old_data);
+    if (ok) {
+      LONG rc = step.Commit();
+      ok = rc == ERROR_SUCCESS;
+      if (!ok) m_lLastError = rc;
+    }
+  }
   LoadKeys();
   return ok;
 }
@@ -210,7 +217,7 @@ int CRegistry::DeleteValue(HKEY hive, LPCTSTR key_path, LPCTSTR value_name) {
 int CRegistry::LoadKeys() {
   FreeKeys();
   HKEY key = nullptr;
-  LONG rc = RegOpenKeyEx(m_hHive, m_strKeyPath, 0, KEY_READ, &key);
+  LONG rc = PorticoOpenKey(m_hHive, m_strKeyPath, KEY_READ, &key);
   if (rc != ERROR_SUCCESS) {
     m_lLastError = rc;
     return 0;

@@ -6,6 +6,7 @@
 #include "portico/connect_info.h"
 #include "portico/module.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 #include "resources/resource.h"
 
 namespace {
@@ -26,6 +27,7 @@ CString trimmed_right(const CString &text) {
 
 void LoadConnectInfo(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path) {
   info.m_strConnectName = name;
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);  // the values and variables of one moment
   StoredConnection stored;
   if (ReadStoredConnection(hive, base_path, name, &stored)) {
     struct {
@@ -116,11 +118,13 @@ void LoadConnectionVariablesWith(const std::vector<PorticoVariable> &defaults, H
 LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path) {
   info.m_hHive = hive;
   info.m_strConnectName = name;
+  // All the new variables or the old ones: a failure part way leaves them as they were.
+  PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
   CString path = variables_path(base_path, name);
   // Creating the key with write access first proves that the store takes writes, so that nothing is
   // deleted when the new variables could not be written.
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyEx(hive, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  LONG rc = PorticoCreateKey(hive, path, KEY_WRITE, &key);
   if (rc != ERROR_SUCCESS) return rc;
   RegCloseKey(key);
   CRegistry variables;
@@ -157,7 +161,7 @@ LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
     }
   }
   variables.CloseKey();
-  return rc;
+  return rc == ERROR_SUCCESS ? step.Commit() : rc;
 }
 
 void SaveUserVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path) {

@@ -35,6 +35,8 @@
 //    (user connections); a connection carries its hive.
 //  - Passwords are stored and handed out of the connection list only in the 50-character scrambled form
 //    (OmraUtils' CEncrypt); inside CConnectInfo and the records a loader fills they are plain text.
+//  - A connection read, a listing and each write of the store is one registry transaction (see
+//    store_transaction.h): readers see one moment, a write is stored whole or not at all.
 //  - Nothing is locked: use Portico from one thread at a time. Every export that shows a dialog or
 //    loads a string makes Portico's module state current for the call; message boxes carry the caption
 //    "Portico".
@@ -44,6 +46,7 @@
 #include "portico/password.h"
 #include "portico/connection.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 #include "portico/connect_info.h"
 #include "portico/connect.h"
 #include "portico/connection_list.h"

@@ -91,8 +91,9 @@ run 0 show Sales --json
 cmp -s out imported.json || fail "the imported connection differs from the exported one"
 OMRA_USER_REGISTRY=$work/empty-user.db OMRA_MACHINE_REGISTRY=$work/empty-machine.db run 0 test Sales
 has "The connection test succeeded"
-OMRA_USER_REGISTRY=$work/empty-user.db OMRA_MACHINE_REGISTRY=$work/empty-machine.db run 1 import all.json
-has "--replace"
+# The same file again changes nothing and says so.
+OMRA_USER_REGISTRY=$work/empty-user.db OMRA_MACHINE_REGISTRY=$work/empty-machine.db run 0 import all.json
+has "Nothing to import"
 
 run 0 remove Sales
 run 0 remove Shared --system

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "json_output.h"
+#include "transfer.h"
 #include "omraplatform/registry.h"
 #include "portico/password.h"
 #include "registry_support.h"
@@ -384,7 +385,13 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
   // The password came across: the copy's export carries a password that reads back the same.
   EXPECT_EQ(exported_password(exported_connection(json_of(cli("export Sales", "", empty, true)), "Sales")), "s3cret");
 
-  // A second import refuses to overwrite and changes nothing; --replace overwrites.
+  // The same file again changes nothing and says so, as it does for a configuration tool run twice.
+  Outcome again = cli("import all.json", "", empty);
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("Nothing to import: the 2 connections of all.json are already stored"),
+            std::string::npos) << again.output;
+
+  // A second import refuses to overwrite a changed connection and changes nothing; --replace overwrites.
   ASSERT_EQ(cli("edit Sales --server changed", "", empty).status, 0);
   Outcome refused = cli("import all.json", "", empty);
   EXPECT_EQ(refused.status, 1);
@@ -418,6 +425,40 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
   EXPECT_NE(blocked.output.find("'X' may not be set directly"), std::string::npos) << blocked.output;
   EXPECT_NE(blocked.output.find("nothing imported"), std::string::npos) << blocked.output;
   EXPECT_FALSE(omra::test::file_exists(omra::test::temp_dir() + "/sixth.db"));
+}
+
+// An import is one write: killed at any moment it leaves every connection of the file or none.
+TEST(PorticoConnections, AnImportKilledAtAnyMomentLeavesAllOrNone) {
+  constexpr int kCount = 1000;
+  std::vector<portico::ConnectionDoc> docs(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    docs[static_cast<size_t>(i)].name = "Conn" + std::to_string(i);
+    docs[static_cast<size_t>(i)].server = "host" + std::to_string(i);
+    docs[static_cast<size_t>(i)].variables = {{"A", "", "1"}, {"B", "", "2"}};
+  }
+  std::string text, error;
+  ASSERT_TRUE(portico::export_text(docs, &text, &error)) << error;
+  std::ofstream("many.json") << text;
+  const std::string store = omra::test::temp_dir() + "/killed.db";
+  const std::string env = "OMRA_USER_REGISTRY=" + store;
+  auto listed = [&] {
+    Outcome list = cli("list --user --json", "", env, true);
+    return omra::test::count(list.output, "\"name\"");
+  };
+  // The first kills come early in the import, the last ones late or after it.
+  int none = 0, all = 0;
+  for (int delay_ms : {50, 200, 500, 1000, 3000}) {
+    SCOPED_TRACE(delay_ms);
+    Outcome run = omra::test::shell_run(env + " '" PORTICO_PATH "' import many.json >/dev/null 2>&1 & pid=$!; sleep " +
+                                        std::to_string(delay_ms / 1000.0) + "; kill -9 $pid 2>/dev/null; wait $pid");
+    int found = listed();
+    EXPECT_TRUE(found == 0 || found == kCount) << found << " connections after the kill";
+    (found == 0 ? none : all) += 1;
+    std::remove(store.c_str());
+    std::remove((store + "-wal").c_str());
+    std::remove((store + "-shm").c_str());
+  }
+  std::printf("killed imports: %d left nothing, %d had finished\n", none, all);
 }
 
 TEST(PorticoConnections, EveryPasswordByteSurvivesAnExportThatJsonToolsRead) {

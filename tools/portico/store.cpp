@@ -1,13 +1,16 @@
 // The connection store as portico's commands see it, on Portico's readers and writers.
 #include "store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "portico/connect_info.h"
 #include "portico/connection.h"
 #include "portico/connection_listing.h"
 #include "portico/password.h"
 #include "portico/registry_store.h"
+#include "portico/store_transaction.h"
 
 namespace portico {
 namespace {
@@ -78,6 +81,7 @@ std::string refuse_blocked(const std::vector<VariableDoc> &variables) {
 
 StoreResult connection_names(bool system, std::vector<std::string> *names) {
   names->clear();
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);
   CRegistry store;
   if (!store.OpenKey(hive_of(system), PORTICO_CONNECTION_STORE)) {
     if (refused(store.LastError())) return failed(store.LastError(), std::string("cannot read ") + store_name(system));
@@ -153,6 +157,7 @@ ConnectionDoc doc_of(const OmraConnection &record) {
 
 void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<std::string> *failures) {
   out->clear();
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);  // both stores as of one moment
   for (bool system : {true, false}) {
     if ((scope == Scope::System && !system) || (scope == Scope::User && system)) continue;
     // Portico's listing, the one behind the connection list and OmraGetConnectionList; it says why a
@@ -169,12 +174,14 @@ void list_connections(Scope scope, std::vector<ConnectionDoc> *out, std::vector<
 
 StoreResult find_and_read_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name,
                                      ConnectionDoc *doc) {
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);
   StoreResult found = find_connection(name, scope, system, stored_name);
   if (!found.ok()) return found;
   return read_connection(*system, *stored_name, doc);
 }
 
 StoreResult read_connection(bool system, const std::string &stored_name, ConnectionDoc *doc) {
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);  // the values and variables of one moment
   StoredConnection values;
   if (!ReadStoredConnection(hive_of(system), PORTICO_CONNECTION_STORE, stored_name.c_str(), &values)) {
     CRegistry key;
@@ -213,6 +220,7 @@ StoreResult read_connection(bool system, const std::string &stored_name, Connect
 
 StoreResult effective_variables(bool system, const std::string &stored_name, std::vector<EffectiveVariable> *out) {
   out->clear();
+  PorticoStoreTransaction snapshot(PorticoStoreTransaction::kRead);
   CRegistry defaults;
   if (!defaults.OpenKey(HKEY_LOCAL_MACHINE, PORTICO_DEFAULT_VARIABLES) && refused(defaults.LastError())) {
     return failed(defaults.LastError(), "cannot read the default variables");
@@ -248,6 +256,8 @@ void fill_record(const ConnectionDoc &doc, OmraConnection *record) {
 }
 
 StoreResult write_connection(const ConnectionDoc &doc, bool is_new) {
+  // The values and the variables are one step: a failure in either leaves the connection as it was.
+  PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
   OmraConnection record;
   fill_record(doc, &record);
   std::string plain = plain_password(doc.scrambled_password);
@@ -263,11 +273,25 @@ StoreResult write_connection(const ConnectionDoc &doc, bool is_new) {
     return failed(rc, "cannot write connection '" + doc.name + "' to " + store_name(doc.system));
   }
   StoreResult variables = write_variables(doc.system, doc.name, doc.variables);
-  if (!variables.ok() && is_new) {
-    // A new connection is written whole or not at all.
-    RemoveConnectionKey(hive_of(doc.system), PORTICO_CONNECTION_STORE, doc.name.c_str());
-  }
-  return variables;
+  if (!variables.ok()) return variables;
+  rc = step.Commit();
+  if (rc != ERROR_SUCCESS) return failed(rc, "cannot write connection '" + doc.name + "' to " + store_name(doc.system));
+  return {};
+}
+
+bool same_connection(const ConnectionDoc &a, const ConnectionDoc &b) {
+  auto variables_equal = [](const VariableDoc &x, const VariableDoc &y) {
+    return x.name == y.name && x.description == y.description && x.value == y.value;
+  };
+  // The scrambled form of one password may differ from one scrambling to the next: the plain ones count.
+  std::string pa = plain_password(a.scrambled_password), pb = plain_password(b.scrambled_password);
+  bool same_password = pa == pb;
+  wipe(&pa);
+  wipe(&pb);
+  return same_name(a.name, b.name) && a.system == b.system && a.server == b.server && a.user == b.user &&
+         a.port == b.port && a.service == b.service && a.path == b.path && a.protocol == b.protocol &&
+         a.server_type == b.server_type && same_password && std::equal(std::begin(a.levels), std::end(a.levels), std::begin(b.levels)) &&
+         std::equal(a.variables.begin(), a.variables.end(), b.variables.begin(), b.variables.end(), variables_equal);
 }
 
 StoreResult write_variables(bool system, const std::string &stored_name, const std::vector<VariableDoc> &variables) {

@@ -64,8 +64,12 @@ void fill_record(const ConnectionDoc &doc, OmraConnection *record);
 
 // Writes doc as a whole connection through Portico's key writer (values in their documented order, the
 // password scrambled from doc's scrambled form) and replaces its user variables by doc's, all of them.
-// A new connection is written whole or not at all.
+// The connection is written whole or not at all (one write step, which an open step of the caller's joins).
 StoreResult write_connection(const ConnectionDoc &doc, bool is_new);
+
+// Whether two connections hold the same: names without regard to case, the same hive, values,
+// password (compared unscrambled), levels and user variables in the same order.
+bool same_connection(const ConnectionDoc &a, const ConnectionDoc &b);
 
 // Replaces only the user variables of an existing connection.
 StoreResult write_variables(bool system, const std::string &stored_name, const std::vector<VariableDoc> &variables);

@@ -14,6 +14,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "portico/store_transaction.h"
 #include "store.h"
 #include "transfer.h"
 
@@ -35,12 +36,14 @@ const char kImportHelp[] =
     "usage: portico import FILE [--replace] [--system|--user]\n"
     "\n"
     "Stores the connections of a file written by 'portico export' (FILE \"-\" reads standard input),\n"
-    "each in the store it came from unless --system or --user says where. A connection that exists is\n"
-    "only overwritten with --replace (its variables are then those of the file); without it nothing is\n"
-    "imported. The file is checked whole before anything is written. Files that earlier versions of\n"
-    "portico wrote are read as well.\n"
+    "each in the store it came from unless --system or --user says where. A connection that exists and\n"
+    "differs from the file is only overwritten with --replace (its variables are then those of the\n"
+    "file); without it nothing is imported. One already stored as in the file is left alone, so that\n"
+    "importing the same file again changes nothing (and says so). The file is checked whole before\n"
+    "anything is written, and stored as one write: all of its connections, or none when a write fails\n"
+    "or the command is stopped. Files that earlier versions of portico wrote are read as well.\n"
     "\n"
-    "  --replace   overwrite connections that exist\n"
+    "  --replace   overwrite connections that exist and differ from the file\n"
     "  --system    store every connection as a system connection\n"
     "  --user      store every connection as one of your own\n";
 
@@ -148,7 +151,10 @@ int run_import(const ImportOptions &options) {
       return failure(file + ": connection '" + doc.name + "': " + blocked + "; nothing imported");
     }
   }
-  std::vector<bool> exists(docs.size(), false);
+  // The whole file is one write step: the checks see the state the writes go to, and either every
+  // connection of the file is stored or none.
+  PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
+  std::vector<bool> exists(docs.size(), false), unchanged(docs.size(), false);
   for (size_t i = 0; i < docs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (docs[j].system == docs[i].system && same_name(docs[j].name, docs[i].name)) {
@@ -161,24 +167,43 @@ int run_import(const ImportOptions &options) {
     StoreResult found = find_connection(docs[i].name, docs[i].system ? Scope::System : Scope::User, &system, &stored_name);
     if (!found.ok() && !found.missing()) return failure(found.message + "; nothing imported");
     exists[i] = found.ok();
-    if (exists[i] && !options.replace) {
+    if (!exists[i]) continue;
+    // A connection stored as the file has it is no conflict: importing the same file again changes nothing.
+    ConnectionDoc stored;
+    StoreResult read = read_connection(system, stored_name, &stored);
+    if (!read.ok()) return failure(read.message + "; nothing imported");
+    unchanged[i] = same_connection(stored, docs[i]);
+    if (!unchanged[i] && !options.replace) {
       return failure("connection '" + stored_name + "' exists in " + store_name(system) +
-                     "; nothing imported (--replace overwrites it)");
+                     " and differs from the file; nothing imported (--replace overwrites it)");
     }
   }
 
-  size_t replaced = 0;
+  size_t imported = 0, replaced = 0;
   for (size_t i = 0; i < docs.size(); ++i) {
+    if (unchanged[i]) continue;
     StoreResult written = write_connection(docs[i], !exists[i]);
-    if (!written.ok()) {
-      return failure(written.message + " (" + std::to_string(i) + " of " + std::to_string(docs.size()) +
-                     " connections were imported before it)");
-    }
+    if (!written.ok()) return failure(written.message + "; nothing imported");
+    ++imported;
     replaced += exists[i] ? 1 : 0;
+  }
+  size_t same = docs.size() - imported;
+  if (imported == 0) {
+    std::printf("Nothing to import: the %zu connection%s of %s %s already stored as in the file.\n", same,
+                same == 1 ? "" : "s", file.c_str(), same == 1 ? "is" : "are");
+    return 0;
+  }
+  if (LONG rc = step.Commit(); rc != ERROR_SUCCESS) {
+    return failure("cannot store the connections of " + file + ": " + registry_reason(rc) + "; nothing imported");
+  }
+  for (size_t i = 0; i < docs.size(); ++i) {
+    if (unchanged[i]) continue;
     std::printf("%s %s connection '%s'.\n", exists[i] ? "Replaced" : "Imported", hive_name(docs[i].system),
                 docs[i].name.c_str());
   }
-  std::printf("%zu connection%s imported, %zu of them replaced.\n", docs.size(), docs.size() == 1 ? "" : "s", replaced);
+  std::printf("%zu connection%s imported, %zu of them replaced", imported, imported == 1 ? "" : "s", replaced);
+  if (same) std::printf("; %zu already stored as in the file, left as %s", same, same == 1 ? "it was" : "they were");
+  std::printf(".\n");
   return 0;
 }
 

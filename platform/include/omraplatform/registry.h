@@ -24,12 +24,41 @@
 //   Only what an ini file can hold is accepted there (string values on the sections; no line breaks,
 //   no surrounding blanks, entries up to 990 bytes); anything else gives ERROR_INVALID_PARAMETER. When
 //   unixODBC's installer library cannot be loaded, these subtrees are kept in the SQLite store.
+//
+// Transactions (CreateTransaction, the Reg...TransactedA calls, CommitTransaction, RollbackTransaction,
+// CloseHandle):
+// - A key opened or created under a transaction joins it, and so does every key opened or created below
+//   such a key, with or without the Transacted call; every call on those keys is part of it. Keys opened
+//   without a transaction behave as before: each call is its own transaction.
+// - Reads see one snapshot of each store, taken by the transaction's first call on that store, plus the
+//   transaction's own writes. Writes become visible to others at CommitTransaction, all together, or never:
+//   after RollbackTransaction, after CloseHandle of a transaction not committed, when a call makes the
+//   transaction fail, or when the process dies. A call that fails leaves the transaction as it was before
+//   the call (ERROR_FILE_NOT_FOUND from a delete does not spoil the rest).
+// - A transaction created with TRANSACTION_FOR_WRITING takes each store's write lock on its first call
+//   there, waiting as a single write would: nothing another process writes can come between its reads
+//   and its writes. Without it a transaction reads without blocking anyone, and its first write waits for
+//   the write lock; that write fails with ERROR_BUSY when another process wrote since the snapshot was
+//   taken (its reads may be stale): roll back and run the whole transaction again.
+// - It is atomic per store. One transaction may touch the user and the machine store: each has its own
+//   SQLite transaction; the user store commits first, then the machine store. If the machine store then
+//   fails to commit, the user store's changes stay, and CommitTransaction reports the failure.
+// - The unixODBC files cannot join a transaction. Writes below the ODBC mounts are checked when made and
+//   applied in order only after every store has committed (a rollback drops them); the transaction's own
+//   reads of those files do not see them. When one fails, the rest are not tried and CommitTransaction
+//   fails with its reason (GetLastError), while the stores stay committed: the caller reports that the
+//   store was saved and the data-source file was not.
+// - After the transaction has ended, calls on its keys give ERROR_TRANSACTION_NOT_ACTIVE; the keys are
+//   still closed with RegCloseKey. A handle is used from one thread at a time.
 #pragma once
 
 #include "omraplatform/export.h"
 #include "omraplatform/wintypes.h"
 
 typedef struct omra_registry_key *HKEY;
+typedef void *HANDLE;
+typedef void *PVOID;
+#define INVALID_HANDLE_VALUE ((HANDLE)(INT_PTR)-1)
 typedef HKEY *PHKEY;
 typedef DWORD REGSAM;
 typedef LONG LSTATUS;
@@ -66,6 +95,9 @@ typedef void *LPSECURITY_ATTRIBUTES;
 #define ERROR_CANTWRITE 1013L
 #define ERROR_REGISTRY_IO_FAILED 1016L
 #define ERROR_KEY_DELETED 1018L
+#define ERROR_TRANSACTION_NOT_ACTIVE 6701L
+#define ERROR_TRANSACTION_ALREADY_ABORTED 6704L
+#define ERROR_TRANSACTION_ALREADY_COMMITTED 6705L
 
 // Value types.
 #define REG_NONE 0u
@@ -119,6 +151,35 @@ OMRAPLATFORM_API LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWOR
 // sub_key names the key itself, which a predefined root never allows.
 OMRAPLATFORM_API LONG RegDeleteKey(HKEY key, LPCTSTR sub_key);
 OMRAPLATFORM_API LONG RegDeleteValue(HKEY key, LPCTSTR name);
+
+// Transactions. CreateTransaction returns a handle for CloseHandle, or INVALID_HANDLE_VALUE with the reason
+// in GetLastError. CommitTransaction, RollbackTransaction and CloseHandle return TRUE, or FALSE with the
+// reason in GetLastError; a failed commit leaves the stores as they were (see the conventions above for
+// the unixODBC files). Only create_options is read; the other arguments are accepted and ignored.
+#define TRANSACTION_DO_NOT_PROMOTE 0x1u
+// This layer's own option: take each store's write lock on first use (a read-modify-write).
+#define TRANSACTION_FOR_WRITING 0x80000000u
+OMRAPLATFORM_API HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES attributes, void *uow, DWORD create_options,
+                                          DWORD isolation_level, DWORD isolation_flags, DWORD timeout,
+                                          LPTSTR description);
+OMRAPLATFORM_API BOOL CommitTransaction(HANDLE transaction);
+OMRAPLATFORM_API BOOL RollbackTransaction(HANDLE transaction);
+// Releases a transaction handle; one not committed is rolled back first. Closing a null or unknown handle
+// gives FALSE with ERROR_INVALID_HANDLE.
+OMRAPLATFORM_API BOOL CloseHandle(HANDLE handle);
+// The calling thread's last error, set by the calls above that return a handle or a BOOL.
+OMRAPLATFORM_API DWORD GetLastError();
+OMRAPLATFORM_API void SetLastError(DWORD error);
+
+OMRAPLATFORM_API LONG RegOpenKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result,
+                                            HANDLE transaction, PVOID extended);
+OMRAPLATFORM_API LONG RegCreateKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class,
+                                              DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
+                                              PHKEY result, LPDWORD disposition, HANDLE transaction,
+                                              PVOID extended);
+// RegDeleteKey under a transaction; access is accepted and ignored.
+OMRAPLATFORM_API LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM access, DWORD reserved,
+                                              HANDLE transaction, PVOID extended);
 
 // Replaces each %NAME% by the environment variable NAME (looked up as written, then without regard to
 // case); a reference to a variable that is not set stays as written. Returns the size of the expansion
