@@ -8,6 +8,8 @@
 //    exchange, and printed at the end as ratios to it (median and mean).
 // Every benchmark reports the mean and the 50th, 99th and 99.9th percentiles and the maximum of one
 // round trip, in microseconds, so that a stall (such as a 40 ms delayed acknowledgment) shows up.
+// Client and peers (zentrixd, the raw peers) run on one CPU unless --placement says otherwise
+// (placement.h): every exchange of the run under the same placement, printed with the figures.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "groups/groups.h"
+#include "placement.h"
 #include "pack/buffer.h"
 #include "pack/descriptors.h"
 #include "pack/pack.h"
@@ -42,6 +45,9 @@ constexpr int kLongText = 100000 - 17;    // 11 + 1 + 4 + text + terminator = 10
 constexpr int kPacket = 920;
 
 using Clock = std::chrono::steady_clock;
+
+// Set by main before any benchmark runs.
+const omra_bench::Placement *g_placement = nullptr;
 
 void report(benchmark::State &state, std::vector<double> &us) {
   if (us.empty()) return;
@@ -64,6 +70,10 @@ struct Server {
     std::string error;
     if (!launcher.start(ZENTRIXD_PATH, {}, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    if (!g_placement->place_peer(launcher.pid())) {
+      std::perror("cannot place zentrixd");
       std::abort();
     }
     service = launcher.service();
@@ -144,6 +154,7 @@ struct RawPeer {
     port = ntohs(a.sin_port);
     pid = fork();
     if (pid == 0) {
+      if (!g_placement->place_peer(0)) _exit(3);
       int peer = accept(listener, nullptr, nullptr);
       int one = 1;
       if (nodelay) setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -360,12 +371,16 @@ BENCHMARK(BM_Request100KLibraryRaw)->Iterations(2000)->UseRealTime();
 }  // namespace
 
 int main(int argc, char **argv) {
+  omra_bench::Placement placement(&argc, argv);
+  g_placement = &placement;
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  placement.announce();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto &[what, r] : g_ratios) {
-    std::printf("library client / raw exchange, %s: median %.3f, mean %.3f (target at most 1.1)\n", what.c_str(),
-                r.median, r.mean);
+    std::printf("library client / raw exchange, %s: median %.3f, mean %.3f (target at most 1.1; placement %s)\n",
+                what.c_str(), r.median, r.mean, placement.describe().c_str());
   }
   return 0;
 }

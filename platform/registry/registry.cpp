@@ -723,6 +723,12 @@ LONG joined_transaction(HANDLE handle, std::shared_ptr<Transaction> *txn) {
   return (*txn)->state == Transaction::State::kActive ? ERROR_SUCCESS : ERROR_TRANSACTION_NOT_ACTIVE;
 }
 
+// The base key and the transaction of a Transacted call.
+LONG resolve_transacted(HKEY key, HANDLE transaction, Key **base, std::shared_ptr<Transaction> *txn) {
+  LONG status = joined_transaction(transaction, txn);
+  return status == ERROR_SUCCESS ? resolve(key, base) : status;
+}
+
 }  // namespace
 
 LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
@@ -741,8 +747,7 @@ LONG RegOpenKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM acce
   Call call;
   Key *base;
   std::shared_ptr<Transaction> txn;
-  LONG status = joined_transaction(transaction, &txn);
-  if (status == ERROR_SUCCESS) status = resolve(key, &base);
+  LONG status = resolve_transacted(key, transaction, &base, &txn);
   return status == ERROR_SUCCESS ? open_key(*base, txn, sub_key, access, result) : status;
 }
 
@@ -764,8 +769,7 @@ LONG RegCreateKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR k
   Call call;
   Key *base;
   std::shared_ptr<Transaction> txn;
-  LONG status = joined_transaction(transaction, &txn);
-  if (status == ERROR_SUCCESS) status = resolve(key, &base);
+  LONG status = resolve_transacted(key, transaction, &base, &txn);
   return status == ERROR_SUCCESS ? create_key(*base, txn, sub_key, access, result, disposition) : status;
 }
 
@@ -857,8 +861,7 @@ LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM access, DWORD res
   Call call;
   Key *k;
   std::shared_ptr<Transaction> txn;
-  LONG status = joined_transaction(transaction, &txn);
-  if (status == ERROR_SUCCESS) status = resolve(key, &k);
+  LONG status = resolve_transacted(key, transaction, &k, &txn);
   return status == ERROR_SUCCESS ? delete_key(*k, txn, sub_key) : status;
 }
 

@@ -507,6 +507,21 @@ TEST(PorticoConnections, EveryPasswordByteSurvivesAnExportThatJsonToolsRead) {
   }
 }
 
+TEST(PorticoConnections, ATextThatIsNotUtf8IsShownReplacedAndNotExported) {
+  // The store holds bytes; a server typed in Latin-1 is one.
+  ASSERT_EQ(cli("add Cafe --server 'caf\xe9'").status, 0);
+  for (const char *words : {"list --json", "show Cafe --json"}) {
+    Outcome shown = omra::test::shell_run("'" PORTICO_PATH "' " + std::string(words) + " | jq -e . >/dev/null 2>&1");
+    EXPECT_EQ(shown.status, 0) << words;
+  }
+  EXPECT_EQ(member(json_of(cli("show Cafe --json", "", "", true)), "server"), "caf\xef\xbf\xbd");
+  Outcome exported = cli("export --output cafe.json");
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_EQ(exported.output, "portico: connection 'Cafe': its \"server\" is not UTF-8 text, which an export cannot carry "
+                             "unchanged; nothing exported\n");
+  EXPECT_FALSE(omra::test::file_exists("cafe.json"));
+}
+
 TEST(PorticoConnections, AnExportOfThePreviousFormatImportsUnchanged) {
   // Written by portico before exports were UTF-8: the scrambled passwords' bytes raw, version 1.
   Outcome imported = cli("import '" EXPORT_V1_FIXTURE "'");

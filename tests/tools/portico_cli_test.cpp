@@ -72,6 +72,7 @@ TEST(PorticoCli, MistakesAreOneLineAndStatus2) {
       {"ping -s", "unexpected argument '-s'"},
       {"demo --no-reconnect=yes", "option --no-reconnect takes no value"},
       {"ping --server h --port 1 --service s --user u --password secret", "use --password-stdin"},
+      {"ping --server h --port 1 --service s --user uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu", "--user is longer than 50 characters"},
       {"show", "a connection name is required"},
       {"show A B", "unexpected argument 'B'"},
       {"list A", "unexpected argument 'A'"},

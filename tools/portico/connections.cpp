@@ -181,15 +181,10 @@ std::string too_long_option(const ConnectionOptions &options) {
   const std::pair<const char *, const std::optional<std::string> *> given[] = {
       {"server", &options.server}, {"port", &options.port}, {"service", &options.service},
       {"user", &options.user},     {"path", &options.path}};
-  for (const ConnectionField &field : kConnectionFields) {
-    for (const auto &[option, text] : given) {
-      if (std::strcmp(option, field.option) != 0 || !*text) continue;
-      std::string stored = field.text == &ConnectionDoc::port ? stored_port(**text) : **text;
-      if (stored.size() > field.limit) {
-        return std::string("--") + option + " is longer than " + std::to_string(field.limit) +
-               " characters, which is all a connection carries";
-      }
-    }
+  for (const auto &[option, text] : given) {
+    if (!*text) continue;
+    std::string too_long = option_too_long(option, std::strcmp(option, "port") == 0 ? stored_port(**text) : **text);
+    if (!too_long.empty()) return too_long;
   }
   return "";
 }

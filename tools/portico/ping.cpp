@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cli.h"
 #include "commands.h"
 #include "remote.h"
+#include "transfer.h"
 #include "trlipc.h"
 
 namespace portico {
@@ -30,6 +32,11 @@ const char kPingHelp[] =
     "  --debug             write TRLIPC's event and packet dumps to ipc<pid>.log in the current folder\n";
 
 int run_ping(const PingOptions &options) {
+  // The connect request cuts what does not fit its fields; a cut name would reach another server or user.
+  for (const auto &[option, text] : {std::pair{"server", &options.server}, {"port", &options.port},
+                                     {"service", &options.service}, {"user", &options.user}}) {
+    if (std::string too_long = option_too_long(option, *text); !too_long.empty()) return usage_error("ping", too_long);
+  }
   std::string password;
   if (options.password_stdin && !read_password_line(&password)) {
     std::fprintf(stderr, "portico: no password on standard input\n");

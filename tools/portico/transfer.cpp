@@ -15,6 +15,16 @@ const ConnectionField kConnectionFields[5] = {
     {"path", "path", &ConnectionDoc::path, 50},
 };
 
+std::string option_too_long(const std::string &option, const std::string &text) {
+  for (const ConnectionField &field : kConnectionFields) {
+    if (option == field.option && text.size() > field.limit) {
+      return "--" + option + " is longer than " + std::to_string(field.limit) +
+             " characters, which is all a connection carries";
+    }
+  }
+  return "";
+}
+
 std::string variable_too_long(const VariableDoc &variable) {
   constexpr size_t kSlot = 49, kDescription = 99;
   if (variable.name.size() + 1 + variable.value.size() > kSlot) {

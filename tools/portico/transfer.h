@@ -77,6 +77,10 @@ struct ConnectionField {
 };
 extern const ConnectionField kConnectionFields[5];
 
+// One line when text, given with the command option (without "--"), is longer than its field carries;
+// empty when it fits or the option names no such field.
+std::string option_too_long(const std::string &option, const std::string &text);
+
 // A variable takes one slot of the record: its name, "=" and its value in at most 49 characters, and
 // a description of at most 99. Empty when the variable fits, else one line saying what does not.
 std::string variable_too_long(const VariableDoc &variable);

@@ -17,8 +17,6 @@
 #include "registry_test_util.h"
 #include "test_support.h"
 
-extern char **environ;
-
 using omra::test::KeyHandle;
 using omra::test::query;
 using omra::test::value_names;
@@ -27,22 +25,10 @@ namespace {
 
 // Starts the writer with its standard output on a pipe; returns its pid and the pipe's read end.
 pid_t start_writer(const char *key, const char *prefix, int count, FILE **output) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
   std::string count_text = std::to_string(count);
   char *argv[] = {const_cast<char *>(REGISTRY_WRITER), const_cast<char *>(key), const_cast<char *>(prefix),
                   count_text.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, REGISTRY_WRITER, &actions, nullptr, argv, environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  *output = fdopen(fds[0], "r");
-  return pid;
+  return omra::test::spawn_with_output(argv, output);
 }
 
 int count_lines(FILE *in) {

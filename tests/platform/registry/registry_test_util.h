@@ -1,12 +1,34 @@
 // Small helpers over the registry API for the registry tests.
 #pragma once
 
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "omraplatform/registry.h"
 
 namespace omra::test {
+
+// Starts argv[0] (a full path) with its standard output on a pipe; returns its pid (-1 when it did not
+// start) and the pipe's read end in *output.
+inline pid_t spawn_with_output(char *const argv[], FILE **output) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  *output = fdopen(fds[0], "r");
+  return pid;
+}
 
 // A key handle closed at the end of the scope.
 class KeyHandle {

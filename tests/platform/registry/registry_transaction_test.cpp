@@ -20,8 +20,6 @@
 #include "registry_test_util.h"
 #include "test_support.h"
 
-extern char **environ;
-
 using omra::test::KeyHandle;
 using omra::test::query;
 using omra::test::set_string;
@@ -210,21 +208,9 @@ TEST(RegistryTransactions, DataSourceFilesAreWrittenAfterTheCommitOnly) {
 namespace {
 
 pid_t start_worker(const char *mode, long count, FILE **output) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
   std::string count_text = std::to_string(count);
   char *argv[] = {const_cast<char *>(REGISTRY_TXN_WORKER), const_cast<char *>(mode), count_text.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, REGISTRY_TXN_WORKER, &actions, nullptr, argv, environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  *output = fdopen(fds[0], "r");
-  return pid;
+  return omra::test::spawn_with_output(argv, output);
 }
 
 std::string read_all(FILE *in) {
