@@ -111,6 +111,12 @@ for name in "${programs[@]}"; do
   fi
 done
 
+# Whole-process times of the portico command against odbcinst; the script pins each command itself.
+if [ -x "$build/tools/portico/portico" ] && [ -f bench/cli/portico_store_bench.sh ]; then
+  run portico_store env BENCH_JSON="$results/portico_store.json" bash "$root/bench/cli/portico_store_bench.sh" \
+    "$build/tools/portico/portico"
+fi
+
 echo
 echo "Benchmarks of $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "this tree") on $(nproc) CPUs;" \
   "placement: $placement$([ "$placement" = system ] || echo ", client on CPU $cpu");" \

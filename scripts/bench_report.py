@@ -90,6 +90,11 @@ def ratio(a, b):
     return a / b
 
 
+def time_ratio(program, over, under, clock="cpu_time"):
+    """A target's figure: the time of one benchmark of a program over that of another."""
+    return lambda r: ratio(r.seconds(program, over, clock), r.seconds(program, under, clock))
+
+
 # Each target: the issue that set it, what is measured, how the figure comes from the results, its
 # unit ("x" for a ratio, "ms"), the limit with its comparison ("<=" at most, "<" under), and for some a
 # second figure shown beside it.
@@ -122,12 +127,10 @@ TARGETS = [
                      r.seconds(REGISTRY, "BM_BarePointSelect", "cpu_time")),
      "x", "<=", 3),
     (13, "enumerating 16,000 values / 800 values (CPU time)",
-     lambda r: ratio(r.seconds(REGISTRY, "BM_EnumerateValues/16000", "cpu_time"),
-                     r.seconds(REGISTRY, "BM_EnumerateValues/800", "cpu_time")),
+     time_ratio(REGISTRY, "BM_EnumerateValues/16000", "BM_EnumerateValues/800"),
      "x", "<=", 20),
     (13, "enumerating 16,000 subkeys / 800 subkeys (CPU time)",
-     lambda r: ratio(r.seconds(REGISTRY, "BM_EnumerateKeys/16000", "cpu_time"),
-                     r.seconds(REGISTRY, "BM_EnumerateKeys/800", "cpu_time")),
+     time_ratio(REGISTRY, "BM_EnumerateKeys/16000", "BM_EnumerateKeys/800"),
      "x", "<=", 20),
     (17, "OmraGetConnectionList of 99 connections, CPU time per listing",
      lambda r: r.seconds(LISTING, "BM_OmraGetConnectionList", "cpu_time") * 1000, "ms", "<=", 3,
@@ -139,14 +142,12 @@ TARGETS = [
     (17, "portico import of 1,000 / portico list of 1,000",
      lambda r: ratio(r.value(STORE, "import_1000"), r.value(STORE, "list_1000")), "x", "<=", 5),
     (17, "connection list dialog, tab to drawn rows, 1,000 / 99 (CPU)",
-     lambda r: ratio(r.seconds(DIALOG, "BM_TabSwitch/rows:1000", "real_time"),
-                     r.seconds(DIALOG, "BM_TabSwitch/rows:99", "real_time")),
+     time_ratio(DIALOG, "BM_TabSwitch/rows:1000", "BM_TabSwitch/rows:99", "real_time"),
      "x", "<=", 12),
     (17, "connection list dialog, tab to drawn rows, 1,000 rows (CPU)",
      lambda r: r.seconds(DIALOG, "BM_TabSwitch/rows:1000", "real_time") * 1000, "ms", "<", 300),
     (20, "writing 1,000 user variables / writing 100 (CPU time)",
-     lambda r: ratio(r.seconds(VARIABLES, "BM_SaveUserVariables/1000", "cpu_time"),
-                     r.seconds(VARIABLES, "BM_SaveUserVariables/100", "cpu_time")),
+     time_ratio(VARIABLES, "BM_SaveUserVariables/1000", "BM_SaveUserVariables/100"),
      "x", "<=", 15),
 ]
 

@@ -6,6 +6,8 @@
 # Each figure is the best of several runs (the least disturbed by other work on the machine), every
 # command pinned to the same CPU so that both sides of a ratio pay the same scheduling cost.
 # Usage: portico_store_bench.sh PORTICO [RUNS]   (PORTICO: the built portico program)
+# With BENCH_JSON=FILE the four times (seconds) are also written to FILE as {"values": {...}}, the form
+# scripts/bench_report.py reads.
 set -euo pipefail
 
 portico=${1:?usage: $0 PORTICO [RUNS]}
@@ -83,3 +85,7 @@ printf '  %-36s %9s ms\n' "portico import, 1,000 connections" "$(ms "$import1000
 printf '  %-36s %9s   (target <= 3)\n' "list 99 / odbcinst 99" "$(ratio "$list99" "$odbc")"
 printf '  %-36s %9s   (target <= 12)\n' "list 1,000 / list 99" "$(ratio "$list1000" "$list99")"
 printf '  %-36s %9s   (target <= 5)\n' "import 1,000 / list 1,000" "$(ratio "$import1000" "$list1000")"
+if [[ -n ${BENCH_JSON:-} ]]; then
+  printf '{"values": {"odbcinst_99": %.6f, "list_99": %.6f, "list_1000": %.6f, "import_1000": %.6f}, "cpu": %s}\n' \
+    "$odbc" "$list99" "$list1000" "$import1000" "$cpu" >"$BENCH_JSON"
+fi
