@@ -184,6 +184,7 @@ TEST(PorticoConnections, MistakesAreRefusedAndWriteNothing) {
       {"vars Sales --unset Nothing", "", 1, "has no variable 'Nothing'"},
       {"import", "", 2, "a file name is required"},
       {"import missing.json", "", 1, "cannot read missing.json"},
+      {"import /dev/zero", "", 1, "/dev/zero: larger than 64 MiB, the most an import reads; nothing imported"},
       // Names and values that a reader, odbc.ini or unixODBC could not find again.
       {"add 'Tr ' --server h", "", 2, "\"Tr \" cannot name a connection: it begins or ends with a blank"},
       {"add ' Sp' --server h", "", 2, "it begins or ends with a blank"},
@@ -431,6 +432,13 @@ TEST(PorticoConnections, ExportAndImportMoveConnectionsToAnEmptyStore) {
   Outcome piped = omra::test::shell_run(fifth + " '" PORTICO_PATH "' import - --user < all.json 2>&1");
   EXPECT_EQ(piped.status, 0) << piped.output;
   EXPECT_EQ(member(json_of(cli("show Shared --json", "", fifth, true)), "server"), "s1");
+  // An endless input is refused once it passes the bound, as it arrives.
+  std::string endless_store = omra::test::temp_dir() + "/endless.db";
+  Outcome endless = omra::test::shell_run("yes '{' | OMRA_USER_REGISTRY=" + endless_store + " '" PORTICO_PATH
+                                          "' import - --user 2>&1");
+  EXPECT_EQ(endless.status, 1) << endless.output;
+  EXPECT_NE(endless.output.find("-: larger than 64 MiB"), std::string::npos) << endless.output;
+  EXPECT_FALSE(omra::test::file_exists(endless_store)) << "nothing was written";
   put_blocked_name("X", "TRELIO_X");
   std::string sixth = "OMRA_USER_REGISTRY=" + omra::test::temp_dir() + "/sixth.db";
   Outcome blocked = cli("import all.json --user", "", sixth);

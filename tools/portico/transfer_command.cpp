@@ -6,10 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "cli.h"
@@ -43,7 +39,8 @@ const char kImportHelp[] =
     "importing the same file again changes nothing (and says so). The file is checked whole before\n"
     "anything is written (by the rules below, and for a connection that exists), and stored as one\n"
     "write: all of its connections, or none when a write fails or the command is stopped. Files that\n"
-    "earlier versions of portico wrote are read as well.\n"
+    "earlier versions of portico wrote are read as well. An import reads at most 64 MiB; a larger or\n"
+    "endless input is refused.\n"
     "\n" PORTICO_STORE_RULES
     "\n"
     "  --replace   overwrite connections that exist and differ from the file\n"
@@ -129,19 +126,46 @@ int run_export(const ExportOptions &options) {
   return 0;
 }
 
+// The most an import reads. An export of a thousand connections is about a megabyte, so this leaves
+// room for very large stores while an endless or hostile input (/dev/zero, a pipe that never ends) is
+// refused as it arrives instead of growing the process without limit.
+constexpr size_t kImportInputLimit = size_t{64} << 20;
+
+// Reads FILE ("-" is standard input) whole, as it arrives, up to kImportInputLimit bytes.
+static bool read_import_input(const std::string &file, std::string *text, std::string *error) {
+  int fd = file == "-" ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot read " + file + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *error = "cannot read " + file + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    if (text->size() + static_cast<size_t>(got) > kImportInputLimit) {
+      *error = file + ": larger than " + std::to_string(kImportInputLimit >> 20) +
+               " MiB, the most an import reads";
+      ok = false;
+      break;
+    }
+    text->append(chunk, static_cast<size_t>(got));
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  return ok;
+}
+
 int run_import(const ImportOptions &options) {
   std::string error;
   const std::string &file = options.file;
   std::string text;
-  if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return failure("cannot read " + file + ": " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
-  }
+  if (!read_import_input(file, &text, &error)) return failure(error + "; nothing imported");
   std::vector<ConnectionDoc> docs;
   if (!read_export(text, &docs, &error)) return failure(file + ": " + error + "; nothing imported");
   for (ConnectionDoc &doc : docs) {
