@@ -72,7 +72,7 @@ rm -f "$configure_log"
 programs=(bench_rpc bench_registry bench_portico bench_connection_list_dialog bench_variables)
 known=$(cmake --build "$build" --target help | sed -n 's/: .*//p')
 targets=()
-for t in "${programs[@]}" portico; do
+for t in "${programs[@]}" portico_cli; do
   grep -qx "$t" <<<"$known" && targets+=("$t")
 done
 cmake --build "$build" -j"${JOBS:-2}" --target "${targets[@]}"
