@@ -40,21 +40,29 @@ class Generator {
 }  // namespace
 
 void scramble(const char *text, size_t length, char form[kFormLength + 1]) {
+  scramble_seeded(text, length, form, static_cast<uint32_t>(std::time(nullptr)));
+}
+
+void scramble_seeded(const char *text, size_t length, char form[kFormLength + 1], uint32_t seed) {
   const int n = static_cast<int>(std::min(length, kMaxTextLength)) + 1;
-  Generator random(static_cast<uint32_t>(std::time(nullptr)));
+  Generator random(seed);
   int s = random.draw([&](int b) { return b >= 128 && b + n <= 254; });
   form[0] = static_cast<char>(s);
   form[1] = static_cast<char>(s + n);
   for (int k = 1; k <= static_cast<int>(kPairs); ++k) {
+    // The form's last byte is never a blank: every stored text loses its trailing blanks, and a form
+    // cut short that way would no longer be 50 bytes, or no longer read back when its last pair holds
+    // a character.
+    const int last_floor = k == static_cast<int>(kPairs) ? 33 : 32;
     if (k <= n) {
       // Character k-1 as a signed byte; character n-1 is the terminating zero.
       int c = k < n ? static_cast<signed char>(text[k - 1]) : 0;
-      int b = random.draw([&](int v) { return v >= 32 && v + c >= 32 && v + c <= 254; });
+      int b = random.draw([&](int v) { return v >= 32 && v + c >= last_floor && v + c <= 254; });
       form[2 * k] = static_cast<char>(b);
       form[2 * k + 1] = static_cast<char>(b + c);
     } else {
       form[2 * k] = static_cast<char>(random.draw([](int v) { return v >= 32; }));
-      form[2 * k + 1] = static_cast<char>(random.draw([](int v) { return v >= 32; }));
+      form[2 * k + 1] = static_cast<char>(random.draw([&](int v) { return v >= last_floor; }));
     }
   }
   form[kFormLength] = '\0';
