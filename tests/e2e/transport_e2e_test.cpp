@@ -1,9 +1,16 @@
 // The runtime against a real zentrixd process: login, reconnect, remote calls, long messages, resends,
 // faults of the server, error entries and debug dumps.
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "groups/groups.h"
@@ -445,3 +452,83 @@ TEST_F(E2E, DebugDumpsOfALoginAndAPing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TCP client of the server that says nothing.
+int silent_client(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the server closed the client's connection within ms milliseconds.
+bool closed_within(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  char byte = 0;
+  return poll(&p, 1, ms) == 1 && recv(fd, &byte, 1, 0) <= 0;
+}
+
+// The log files in the current folder.
+std::vector<std::string> log_files() {
+  std::vector<std::string> names;
+  if (DIR *dir = opendir(".")) {
+    while (dirent *entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0) names.push_back(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST_F(E2E, SilentClientsAreLetGoAndCappedAndLeaveNoLogFiles) {
+  // The account comes from a file only its owner reads, not from the command line.
+  std::ofstream(".accounts") << "trl:alice:" << kPassword << "\n";
+  ASSERT_EQ(chmod(".accounts", 0600), 0);
+  ZentrixdProcess server({"--accounts", ".accounts", "--login-timeout", "1", "--max-connections", "3"});
+  ASSERT_GT(server.port(), 0);
+  int silent[3];
+  for (int &fd : silent) {
+    fd = silent_client(server.port());
+    ASSERT_GE(fd, 0);
+  }
+  // A fourth client is over the cap: it is let go at once rather than left waiting.
+  int extra = silent_client(server.port());
+  ASSERT_GE(extra, 0);
+  EXPECT_TRUE(closed_within(extra, 3000));
+  EXPECT_FALSE(closed_within(silent[0], 200)) << "a client is given time to log in";
+  // The silent ones are let go once the login time-out has passed.
+  for (int fd : silent) EXPECT_TRUE(closed_within(fd, 10000));
+  for (int fd : {silent[0], silent[1], silent[2], extra}) close(fd);
+
+  // Their places are free again: a client that logs in is served.
+  int instance = -1;
+  ASSERT_EQ(connect(server, &instance), 0);
+  EXPECT_EQ(ipc_request(instance, kPing, &instance), 0);
+  EXPECT_EQ(ipc_disconnect(instance, 1), 0);
+  EXPECT_EQ(log_files(), std::vector<std::string>{}) << "a client let go is no error of the server's";
+
+  // Clients that break off in the middle of a header: their sessions' entries go to the server's one log.
+  for (int i = 0; i < 3; ++i) {
+    int fd = silent_client(server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, "\0\2\0\0\0", 5, MSG_NOSIGNAL), 5);
+    close(fd);
+  }
+  std::string server_log = "ipc" + std::to_string(static_cast<int16_t>(server.pid())) + ".log";
+  // The sessions write as they notice; wait for them, up to 10 s.
+  for (int waited = 0; waited < 200 && count(read_file(server_log), "IPC SOCKET error") < 3; ++waited) usleep(50000);
+  EXPECT_EQ(server.stop(), 0);
+  EXPECT_EQ(log_files(), std::vector<std::string>{server_log});
+  EXPECT_EQ(count(read_file(server_log), "IPC SOCKET error"), 3) << read_file(server_log);
+}

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -126,6 +130,50 @@ TEST(ZentrixdOptions, ScenarioMistakesAreRefusedWithAReason) {
     EXPECT_FALSE(parse({"--scenario", c.value}, &config, &error)) << c.value;
     EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.value << ": " << error;
     EXPECT_EQ(config.scenario.kind, zentrixd::ScenarioKind::kNone) << c.value;
+  }
+}
+
+TEST(ZentrixdOptions, AccountsComeFromAFileOnlyItsOwnerReadsOrFromStandardInput) {
+  std::ofstream("accounts") << "# service:user:password\n"
+                               "trl:alice:secret\n"
+                               "\n"
+                               "  dbi:bob:pw:with:colons\n";
+  ASSERT_EQ(chmod("accounts", 0644), 0);
+  zentrixd::Config config;
+  std::string error;
+  EXPECT_FALSE(parse({"--accounts", "accounts"}, &config, &error));
+  EXPECT_EQ(error, "the accounts file accounts may be read or changed by others (mode 0644); make it 0600");
+  EXPECT_TRUE(config.accounts.empty());
+
+  ASSERT_EQ(chmod("accounts", 0600), 0);
+  ASSERT_TRUE(parse({"--accounts", "accounts"}, &config, &error)) << error;
+  ASSERT_EQ(config.accounts.size(), 2u);
+  EXPECT_EQ(config.accounts[0].password, "secret");
+  EXPECT_EQ(config.accounts[1].service, "dbi");
+  EXPECT_EQ(config.accounts[1].password, "pw:with:colons");
+
+  // "-" reads standard input; a malformed line names its place and not its text, which may be a password.
+  std::istringstream input("trl:carol:pw\nnot-an-account\n");
+  std::streambuf *saved = std::cin.rdbuf(input.rdbuf());
+  zentrixd::Config piped;
+  bool parsed = parse({"--accounts", "-"}, &piped, &error);
+  std::cin.rdbuf(saved);
+  EXPECT_FALSE(parsed);
+  EXPECT_EQ(error, "standard input, line 2: an account is service:user:password");
+  EXPECT_FALSE(parse({"--accounts", "missing"}, &piped, &error));
+}
+
+TEST(ZentrixdOptions, TheLoginTimeOutAndTheConnectionCapHaveBounds) {
+  zentrixd::Config config;
+  std::string error;
+  EXPECT_EQ(config.login_timeout_seconds, 5);
+  EXPECT_EQ(config.max_connections, 128);
+  ASSERT_TRUE(parse({"--login-timeout", "0", "--max-connections=3"}, &config, &error)) << error;
+  EXPECT_EQ(config.login_timeout_seconds, 0);
+  EXPECT_EQ(config.max_connections, 3);
+  for (auto words : std::vector<std::vector<std::string>>{{"--login-timeout", "-1"}, {"--login-timeout", "3601"},
+                                                          {"--max-connections", "0"}, {"--max-connections", "x"}}) {
+    EXPECT_FALSE(parse(words, &config, &error)) << words[1];
   }
 }
 

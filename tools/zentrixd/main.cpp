@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "group_handlers.h"
+#include "base/log_file.h"
 #include "groups/groups.h"
 #include "options.h"
 #include "pipe_child.h"
@@ -35,9 +37,26 @@ void on_signal(int) {
 
 std::vector<pid_t> g_sessions;
 
-void reap_sessions() {
+void reap_sessions(const zentrixd::Config &config) {
   pid_t done;
-  while ((done = waitpid(-1, nullptr, WNOHANG)) > 0) std::erase(g_sessions, done);
+  int status = 0;
+  while ((done = waitpid(-1, &status, WNOHANG)) > 0) {
+    std::erase(g_sessions, done);
+    if (config.log && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+      std::fprintf(stderr, "zentrixd[%d] disconnected a client that did not log in within %d s\n",
+                   static_cast<int>(done), config.login_timeout_seconds);
+    }
+  }
+}
+
+// A peer that connects and goes away without a word (a port probe, a client given up) is no error of the
+// server's: its session ends without an entry in the log. Waits for the first byte or the end.
+bool peer_left_quietly(int socket) {
+  pollfd p{socket, POLLIN, 0};
+  char byte = 0;
+  while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+  return recv(socket, &byte, 1, MSG_PEEK) == 0;
 }
 
 }  // namespace
@@ -96,23 +115,36 @@ int main(int argc, char **argv) {
   for (;;) {
     pollfd fds[2] = {{listening, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
     int ready = poll(fds, 2, 1000);
-    reap_sessions();
+    reap_sessions(config);
     if (ready < 0 && errno != EINTR) break;
     if (fds[1].revents) break;
     if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
     trl::tp_endpoint endpoint = -1;
     if (ops.tp_accept(listening, &endpoint) != 0) continue;
+    if (static_cast<int>(g_sessions.size()) >= config.max_connections) {
+      // A client beyond the cap learns at once that it is not served, rather than waiting in the queue.
+      if (config.log) std::fprintf(stderr, "zentrixd: %d clients are served; one more was disconnected\n",
+                                   config.max_connections);
+      ops.tp_close(endpoint);
+      continue;
+    }
     pid_t child = fork();
     if (child == 0) {
       // The session dies with the dispatcher.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != dispatcher) _exit(1);
       signal(SIGTERM, SIG_DFL);
+      errno = 0;  // the session's log entries show its own errors, not the dispatcher's last one
+      // The server keeps one log: the sessions write their entries into the dispatcher's file.
+      trl::ipc_log_use_pid(dispatcher);
+      // A client that does not log in in time is let go: the alarm ends the session process, and the
+      // login's success stops it (Session::answer_login).
+      if (config.login_timeout_seconds > 0) alarm(static_cast<unsigned>(config.login_timeout_seconds));
       ops.tp_close(listening);
       int status;
       {
         zentrixd::Session session(config, ops, endpoint, max_length);
-        status = session.run();
+        status = peer_left_quietly(endpoint.handle) ? 0 : session.run();
       }
       std::fflush(stderr);
       _exit(status);

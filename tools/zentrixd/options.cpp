@@ -1,9 +1,13 @@
 // Command-line and config-file options of zentrixd.
 #include "options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "cli_support.h"
@@ -78,6 +82,58 @@ bool parse_scenario(const std::string &value, Scenario *scenario, std::string *e
 
 bool read_config(const std::string &path, Config *config, std::string *error, int depth);
 
+bool add_account(const std::string &value, Config *config, std::string *error) {
+  size_t first = value.find(':');
+  size_t second = first == std::string::npos ? first : value.find(':', first + 1);
+  if (second == std::string::npos) {
+    *error = "an account is service:user:password";
+    return false;
+  }
+  config->accounts.push_back({value.substr(0, first), value.substr(first + 1, second - first - 1),
+                              value.substr(second + 1)});
+  return true;
+}
+
+// Accounts, one service:user:password a line (blank lines and lines starting with # ignored), from a
+// file that no one but its owner may read or change, or from standard input ("-"): their passwords do
+// not show in the process list as those of --account do.
+bool read_accounts(const std::string &path, Config *config, std::string *error, int) {
+  std::ifstream file;
+  std::istream *in = &std::cin;
+  if (path != "-") {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      *error = "cannot read the accounts file " + path;
+      return false;
+    }
+    if (st.st_mode & 077) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      *error = "the accounts file " + path + " may be read or changed by others (mode " + mode + "); make it 0600";
+      return false;
+    }
+    file.open(path);
+    if (!file) {
+      *error = "cannot read the accounts file " + path;
+      return false;
+    }
+    in = &file;
+  }
+  std::string line;
+  for (int number = 1; std::getline(*in, line); ++number) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    // A malformed line is named by its place, not its text, which may hold a password.
+    if (!add_account(line.substr(start), config, error)) {
+      *error = (path == "-" ? std::string("standard input") : path) + ", line " + std::to_string(number) + ": " +
+               *error;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool to_int32(const std::string &text, int32_t *out) {
   long number = 0;
   if (!to_int(text, -2147483647L, 2147483647L, &number)) return false;
@@ -112,14 +168,29 @@ const OptionRow kOptions[] = {
      }},
     {"account", true,
      [](const std::string &value, Config *config, std::string *error, int) {
-       size_t first = value.find(':');
-       size_t second = first == std::string::npos ? first : value.find(':', first + 1);
-       if (second == std::string::npos) {
-         *error = "an account is service:user:password, not " + value;
+       if (add_account(value, config, error)) return true;
+       *error += ", not " + value;
+       return false;
+     }},
+    {"accounts", true, read_accounts},
+    {"login-timeout", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       long number = 0;
+       if (!to_int(value, 0, 3600, &number)) {
+         *error = "login-timeout is a number of seconds from 0 (never) to 3600, not " + value;
          return false;
        }
-       config->accounts.push_back(
-           {value.substr(0, first), value.substr(first + 1, second - first - 1), value.substr(second + 1)});
+       config->login_timeout_seconds = static_cast<int>(number);
+       return true;
+     }},
+    {"max-connections", true,
+     [](const std::string &value, Config *config, std::string *error, int) {
+       long number = 0;
+       if (!to_int(value, 1, 10000, &number)) {
+         *error = "max-connections is a number from 1 to 10000, not " + value;
+         return false;
+       }
+       config->max_connections = static_cast<int>(number);
        return true;
      }},
     {"config", true, read_config},
@@ -227,11 +298,20 @@ const ScenarioInfo *find_scenario(const std::string &name) {
 
 std::string usage() {
   std::string text =
-      "usage: zentrixd [--address A] [--port P] [--account service:user:password]... [--config FILE]\n"
+      "usage: zentrixd [--address A] [--port P] [--accounts FILE|-] [--account service:user:password]...\n"
+         "                [--config FILE] [--login-timeout SECONDS] [--max-connections N]\n"
          "                [--refused-status N] [--reconnect on|off] [--scenario NAME[=ARG]]\n"
          "                [--server-error CODE:TEXT] [--server-version TEXT] [--server-level N] [--log]\n"
          "Port 0 (the default) picks a free port; the line \"zentrixd listening on ADDRESS:PORT\" on standard\n"
          "output tells which. SIGTERM stops the server.\n"
+         "Without accounts every login is accepted. --accounts reads them, one service:user:password a line,\n"
+         "from FILE (which only its owner may read or change: mode 0600) or from standard input (-);\n"
+         "--account puts the password where the process list shows it, for tests.\n"
+         "A client that has not logged in within --login-timeout seconds (default 5; 0: never, at most 3600)\n"
+         "is disconnected, and at most --max-connections clients (default 128, 1 to 10000) are served at\n"
+         "once: one more is disconnected at once. The sessions write TRLIPC's error entries into the\n"
+         "server's one log file, the ipc<pid>.log of the server; --log adds a line on standard error per\n"
+         "packet, per client that did not log in in time and per client over the cap.\n"
          "Started as \"zentrixd WPIPE r/w\" it serves one client over the inherited pipes, configured by the\n"
          "file that $ZENTRIXD_CONFIG names.\n"
       "Scenarios (one fault, in the first remote call unless it concerns the login):\n";

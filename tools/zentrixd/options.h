@@ -77,6 +77,10 @@ struct Config {
   bool reconnect = false;         // name a per-session port in the login reply
   Scenario scenario;
   bool log = false;               // one line per packet on standard error
+  // A client that has not logged in this many seconds after it connected is disconnected (0: never).
+  int login_timeout_seconds = 5;
+  // At most this many clients are served at once; a client beyond them is disconnected at once.
+  int max_connections = 128;
   bool help = false;              // --help: print the usage and exit
   bool version = false;           // --version: print the version and exit
   int32_t server_error_code = 0;  // what function 27 returns

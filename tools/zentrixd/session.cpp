@@ -250,6 +250,8 @@ bool Session::answer_login(ipc_buffer *request) {
     drain();
     return false;
   }
+  // Logged in: the session is no longer bound by the login time-out.
+  alarm(0);
   if (session_listener < 0) return true;
 
   // The client leaves the dispatcher's connection and comes back on the session port.

@@ -16,6 +16,7 @@ namespace {
 
 char g_log_name[32];
 char g_log_path[4096];
+pid_t g_log_pid = 0;  // whose "ipc<pid>.log" this process writes; 0: its own
 FILE *g_log = nullptr;
 const ProcessStatePiece kLogPiece("IPC log stream", [] { ipc_log_close(); });
 
@@ -49,8 +50,14 @@ const char *log_file_path(const char *name) {
   return g_log_path;
 }
 
+void ipc_log_use_pid(pid_t pid) {
+  ipc_log_close();
+  g_log_pid = pid;
+}
+
 const char *ipc_log_name() {
-  std::snprintf(g_log_name, sizeof g_log_name, "ipc%d.log", static_cast<int>(static_cast<short>(getpid())));
+  pid_t pid = g_log_pid ? g_log_pid : getpid();
+  std::snprintf(g_log_name, sizeof g_log_name, "ipc%d.log", static_cast<int>(static_cast<short>(pid)));
   return log_file_path(g_log_name);
 }
 

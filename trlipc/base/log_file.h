@@ -11,6 +11,8 @@
 // An own stream is opened for the entry and closed after it; the shared stream stays open and is flushed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 
 #include "base/errors.h"
@@ -28,6 +30,11 @@ const char *log_file_path(const char *name);
 // whose IDs differ by a multiple of 65536 share one file), as a path: in $TRLIPC_LOG_DIR when it names
 // a directory, else relative to the current directory. Valid until the next call.
 const char *ipc_log_name();
+
+// Makes every later entry of this process go to the log of process pid, "ipc<pid>.log" in the same
+// place; 0 goes back to the process's own. For a server whose session processes share the
+// dispatcher's log rather than leave one file each.
+void ipc_log_use_pid(pid_t pid);
 
 // The shared log stream, opened for appending on first use and kept open; null when the file cannot be
 // opened (the next call tries again). The stream belongs to this module: never fclose it.
