@@ -440,7 +440,7 @@ TEST_F(E2E, DebugDumpsOfALoginAndAPing) {
   std::string log = log_text();
   // The password travels in the login record but never reaches the log, masked or not.
   EXPECT_EQ(log.find(kPassword), std::string::npos);
-  EXPECT_NE(log.find("Element #2 (    50)  CH : *********\\0"), std::string::npos);
+  EXPECT_NE(log.find("Element #2 (    50)  CH : ********\n"), std::string::npos);
   std::string expected = read_file(EXPECTED_DIR "/login_ping_dump.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(masked_dump(log), expected);

@@ -12,6 +12,7 @@ namespace {
 
 // The field of the login record that holds the password; the dump never shows its characters.
 constexpr int32_t kPasswordField = 2;
+constexpr char kPasswordMask[] = "********";
 
 template <typename T>
 T load(const unsigned char *at) {
@@ -30,24 +31,20 @@ class Dumper {
   Dumper(FILE *out, const rpi_group *group) : out_(out), group_(group) {}
 
   // n elements of a type 1 to 12 at data.
-  void elements(int32_t type, const unsigned char *data, int64_t n, bool tags, bool mask = false) {
+  void elements(int32_t type, const unsigned char *data, int64_t n, bool tags) {
     if (tags) std::fputs(tag(type), out_);
     if (type == USD) {
       std::fputs(" ", out_);
       return;
     }
     const int32_t size = pack_basic_size(type);
-    bool masking = mask;
     for (int64_t i = 0; i < n; ++i) {
       const unsigned char *at = data ? data + i * size : nullptr;
       switch (type) {
         case CH: {
           const auto c = load<unsigned char>(at);
           if (c == 0) {
-            masking = false;
             std::fputs("\\0", out_);
-          } else if (masking) {
-            std::fputc('*', out_);
           } else if (printable(c)) {
             std::fputc(c, out_);
           } else {
@@ -96,9 +93,12 @@ class Dumper {
         std::fprintf(out_, "    %*c", 4 * depth, ' ');
         std::fprintf(out_, "Element #%d ", f);
         std::fprintf(out_, "(%6d) ", field.count);
-        const bool masked = mask && f == kPasswordField && field.type == CH;
-        if (field.type == CH || basic_field(field.type)) {
-          elements(field.type, at, held(field.type, field.count, at), true, masked);
+        if (mask && f == kPasswordField && field.type == CH) {
+          // One fixed text whatever the password: neither its characters nor its length show.
+          std::fputs(tag(CH), out_);
+          std::fputs(kPasswordMask, out_);
+        } else if (field.type == CH || basic_field(field.type)) {
+          elements(field.type, at, held(field.type, field.count, at), true);
         } else {
           value(field.type, field.count, at, pack_count_limit(field.count), true, depth);
         }

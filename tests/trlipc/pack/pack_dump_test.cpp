@@ -207,7 +207,7 @@ TEST_F(PackDumpTest, LoginPasswordIsMasked) {
     std::string got = dump(request.get(), true);
     EXPECT_EQ(got.find("s3cr"), std::string::npos) << got;
     EXPECT_NE(got.find("        Element #1 (    50)  CH : bob" + zeros(47) + "\n"), std::string::npos);
-    EXPECT_NE(got.find("        Element #2 (    50)  CH : ******" + zeros(44) + "\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("        Element #2 (    50)  CH : ********\n"), std::string::npos) << got;
   }
   // The same record as another function's argument is not a login and is shown as it is.
   void *every[17] = {};
