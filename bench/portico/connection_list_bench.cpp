@@ -53,6 +53,19 @@ LONG RegOpenKeyEx(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY
   count("RegOpenKeyEx");
   return next(key, sub_key, options, access, result);
 }
+LONG RegOpenKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD options, REGSAM access, PHKEY result, HANDLE transaction,
+                           PVOID extended) {
+  static auto next = reinterpret_cast<decltype(&RegOpenKeyTransactedA)>(
+      real("_Z21RegOpenKeyTransactedAP17omra_registry_keyPKcjjPS0_PvS4_"));
+  count("RegOpenKeyTransactedA");
+  return next(key, sub_key, options, access, result, transaction, extended);
+}
+LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTree *tree) {
+  static auto next =
+      reinterpret_cast<decltype(&OmraRegReadTree)>(real("_Z15OmraRegReadTreeP17omra_registry_keyPKcP16OmraRegistryTree"));
+  count("OmraRegReadTree");
+  return next(key, sub_key, tree);
+}
 LONG RegCreateKeyEx(HKEY key, LPCTSTR sub_key, DWORD reserved, LPTSTR key_class, DWORD options, REGSAM access,
                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
   static auto next =
@@ -139,6 +152,18 @@ void BM_OmraGetConnectionList(benchmark::State &state) {
 }
 BENCHMARK(BM_OmraGetConnectionList)->Unit(benchmark::kMillisecond);
 
+// The registry's part of the listing: the store key with every connection below it, read whole.
+void BM_OmraRegReadTree(benchmark::State &state) {
+  size_t connections = 0;
+  for (auto _ : state) {
+    OmraRegistryTree tree;
+    if (OmraRegReadTree(HKEY_CURRENT_USER, kStorePath, &tree) != ERROR_SUCCESS) state.SkipWithError("the store key does not read");
+    connections = tree.subkeys.size();
+  }
+  state.counters["connections"] = static_cast<double>(connections);
+}
+BENCHMARK(BM_OmraRegReadTree)->Unit(benchmark::kMillisecond);
+
 // What the listing is compared with: one SQLite select of every value of every connection and of its
 // variables, straight from the store file, copied out row by row.
 void BM_BareSqliteSelect(benchmark::State &state) {
@@ -188,10 +213,10 @@ int main(int argc, char **argv) {
   std::printf("\nRegistry calls of one OmraGetConnectionList over %d connections:\n", kConnections);
   long total = 0;
   for (const auto &[name, calls] : g_calls) {
-    std::printf("  %-16s %7ld  (%.1f per connection)\n", name.c_str(), calls, static_cast<double>(calls) / kConnections);
+    std::printf("  %-22s %7ld  (%.1f per connection)\n", name.c_str(), calls, static_cast<double>(calls) / kConnections);
     total += calls;
   }
-  std::printf("  %-16s %7ld  (%.1f per connection)\n", "all", total, static_cast<double>(total) / kConnections);
+  std::printf("  %-22s %7ld  (%.1f per connection)\n", "all", total, static_cast<double>(total) / kConnections);
   std::error_code ignored;
   std::filesystem::remove_all(g_folder, ignored);
   return 0;

@@ -865,6 +865,87 @@ LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM access, DWORD res
   return status == ERROR_SUCCESS ? delete_key(*k, txn, sub_key) : status;
 }
 
+namespace {
+
+// Nests the keys of a subtree read whole: keys[at] with its values, and its subkeys, which are the run
+// of keys that runs gives for its id.
+void nest(std::vector<TreeKey> &keys, const std::unordered_map<KeyId, std::pair<size_t, size_t>> &runs, size_t at,
+          OmraRegistryTree *out) {
+  TreeKey &key = keys[at];
+  out->name = std::move(key.name);
+  out->values.reserve(key.values.size());
+  for (StoredValue &v : key.values) out->values.push_back({std::move(v.name), v.type, std::move(v.data)});
+  auto run = runs.find(key.id);
+  if (run == runs.end()) return;
+  out->subkeys.resize(run->second.second - run->second.first);
+  for (size_t i = 0; i < out->subkeys.size(); ++i) nest(keys, runs, run->second.first + i, &out->subkeys[i]);
+}
+
+LONG read_stored_tree(const Key &key, OmraRegistryTree *tree) {
+  std::vector<TreeKey> keys;
+  LONG status = store_of(key).read_tree(key.id, &keys);
+  if (status != ERROR_SUCCESS) return status;
+  // After the key itself, the keys come ordered by parent: each parent's subkeys are one run.
+  std::unordered_map<KeyId, std::pair<size_t, size_t>> runs;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    auto [run, added] = runs.try_emplace(keys[i].parent, i, i + 1);
+    if (!added) run->second.second = i + 1;
+  }
+  nest(keys, runs, 0, tree);
+  if (!key.path.empty()) tree->name = key.path.back();
+  return ERROR_SUCCESS;
+}
+
+// Reads key and everything below it item by item through the backends (for keys in or above
+// unixODBC's files, which no single statement holds).
+LONG walk_tree(Key key, OmraRegistryTree *tree) {
+  tree->name = key.path.empty() ? std::string() : key.path.back();
+  StoredValue value;
+  for (DWORD index = 0;; ++index) {
+    LONG status = key.backend->value(key, index, &value);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) return status;
+    tree->values.push_back({std::move(value.name), value.type, std::move(value.data)});
+  }
+  std::string name;
+  for (DWORD index = 0;; ++index) {
+    LONG status = key.backend->subkey(key, index, &name);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS) return status;
+    Key child;
+    bool created = false;
+    status = locate(key, Path{name}, false, &child, &created);
+    if (status != ERROR_SUCCESS) return status;
+    child.subkeys = Cursor();
+    child.values = Cursor();
+    status = walk_tree(child, &tree->subkeys.emplace_back());
+    if (status != ERROR_SUCCESS) return status;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTree *tree) {
+  if (!tree) return ERROR_INVALID_PARAMETER;
+  *tree = OmraRegistryTree();
+  Call call;
+  Key *base;
+  LONG status = resolve(key, &base);
+  if (status != ERROR_SUCCESS) return status;
+  Key found;
+  bool created = false;
+  status = locate(*base, split(sub_key), false, &found, &created);
+  if (status != ERROR_SUCCESS) return status;
+  if (!may(found, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+  found.subkeys = Cursor();
+  found.values = Cursor();
+  bool one_statement = found.backend == &store_backend() && !found.path.empty() && !above_mount(found.hive, found.path);
+  status = one_statement ? read_stored_tree(found, tree) : walk_tree(found, tree);
+  if (status != ERROR_SUCCESS) *tree = OmraRegistryTree();
+  return status;
+}
+
 LONG RegDeleteValue(HKEY key, LPCTSTR name) {
   Call call;
   Key *k;

@@ -47,6 +47,9 @@ enum Sql : int {
   kSetValue,
   kDeleteValues,
   kDeleteValue,
+  kValuesOf,
+  kSubkeysOf,
+  kValuesBelow,
   kSqlCount
 };
 
@@ -76,6 +79,11 @@ const char *const kSqlText[kSqlCount] = {
     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM vals WHERE key = ?",
     "DELETE FROM vals WHERE key = ? AND name = ?",
+    "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id",
+    "SELECT k.id, k.name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = k.id) FROM keys k WHERE k.parent = ?"
+    " ORDER BY k.name",
+    "SELECT v.key, v.name, v.type, v.data FROM keys k JOIN vals v ON v.key = k.id WHERE k.parent = ?"
+    " ORDER BY k.name, v.id",
 };
 
 class Statement {
@@ -125,6 +133,7 @@ class Statement {
     const unsigned char *p = sqlite3_column_text(m_stmt, column);
     return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
   }
+  bool null(int column) { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
   std::string blob(int column) {
     const void *p = sqlite3_column_blob(m_stmt, column);
     return p ? std::string(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
@@ -639,6 +648,67 @@ LONG HiveStore::exists(KeyId id) {
   int rc = s.step();
   if (rc == SQLITE_ROW) return ERROR_SUCCESS;
   return rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
+}
+
+LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
+  keys->clear();
+  LONG status = exists(id);
+  if (status != ERROR_SUCCESS) return status;
+  keys->push_back(TreeKey{id, 0, std::string(), {}});
+  if (!m_db) return ERROR_SUCCESS;  // no file yet: an empty hive
+  // Outside a transaction the walk is a read transaction of its own, so that it sees one moment.
+  bool own = m_txn == Txn::kNone && sqlite3_get_autocommit(m_db);
+  if (own) {
+    Statement begin(m_db, slot(kBegin), kBegin);
+    status = step_status(begin.step());
+    if (status != ERROR_SUCCESS) return status;
+  }
+  // Breadth first, two statements for each key that has subkeys: its subkeys in name order, appended
+  // to the list, and their values, which come in the same order, each key's in row order.
+  int rc = SQLITE_DONE;
+  std::vector<bool> has_subkeys{true};
+  {
+    Statement values(m_db, slot(kValuesOf), kValuesOf);
+    values.bind(1, id);
+    while ((rc = values.step()) == SQLITE_ROW) {
+      keys->front().values.push_back(StoredValue{values.text(0), static_cast<DWORD>(values.integer(1)), values.blob(2)});
+    }
+  }
+  for (size_t at = 0; at < keys->size() && rc == SQLITE_DONE; ++at) {
+    if (!has_subkeys[at]) continue;
+    KeyId key = (*keys)[at].id;
+    const size_t first = keys->size();
+    {
+      Statement children(m_db, slot(kSubkeysOf), kSubkeysOf);
+      children.bind(1, key);
+      while ((rc = children.step()) == SQLITE_ROW) {
+        keys->push_back(TreeKey{children.integer(0), key, children.text(1), {}});
+        has_subkeys.push_back(children.integer(2) != 0);
+      }
+    }
+    if (rc != SQLITE_DONE || first == keys->size()) continue;
+    Statement values(m_db, slot(kValuesBelow), kValuesBelow);
+    values.bind(1, key);
+    size_t owner = first;
+    while ((rc = values.step()) == SQLITE_ROW) {
+      KeyId of = values.integer(0);
+      while (owner < keys->size() && (*keys)[owner].id != of) ++owner;
+      if (owner == keys->size()) {
+        rc = SQLITE_CORRUPT;  // a value of a key that is not one of the subkeys
+        break;
+      }
+      (*keys)[owner].values.push_back(StoredValue{values.text(1), static_cast<DWORD>(values.integer(2)), values.blob(3)});
+    }
+  }
+  if (own) {
+    Statement commit(m_db, slot(kCommit), kCommit);
+    commit.step();
+  }
+  if (rc != SQLITE_DONE) {
+    keys->clear();
+    return status_of(rc);
+  }
+  return ERROR_SUCCESS;
 }
 
 LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *cursor) {

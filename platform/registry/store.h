@@ -27,6 +27,14 @@ struct StoredValue {
   std::string data;
 };
 
+// One key of a subtree read whole, with its values in the order they enumerate.
+struct TreeKey {
+  KeyId id = 0;
+  KeyId parent = 0;
+  std::string name;
+  std::vector<StoredValue> values;
+};
+
 // Where a walk over one key's subkeys or values stopped, kept with the handle: the next item is then one
 // index seek away whatever the key's size. A walk continues after the item it returned last, so items
 // added or removed between calls shift nothing: none is skipped and none comes twice.
@@ -60,6 +68,10 @@ class HiveStore {
   LONG subkey_names(KeyId id, std::vector<std::string> *names);
   LONG value_at(KeyId id, DWORD index, StoredValue *value, Cursor *cursor);
   LONG query(KeyId id, const std::string &name, StoredValue *value);
+  // The key id and every key below it, read by one statement (so as of one moment even outside a
+  // transaction): keys[0] is the key itself, the others follow ordered by parent and then by name, so
+  // that each key's subkeys come in the order they enumerate. ERROR_KEY_DELETED when the key is gone.
+  LONG read_tree(KeyId id, std::vector<TreeKey> *keys);
   LONG set(KeyId id, const std::string &name, DWORD type, const std::string &data);
   // Deletes the child named name of parent with its values; ERROR_ACCESS_DENIED while it has children.
   LONG remove_key(KeyId parent, const std::string &name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "connections/variables_merge.h"
+#include "omraplatform/registry.h"
 #include "portico/connect_info.h"
 #include "portico/registry_store.h"
 #include "portico/store_transaction.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Registry key names are at most 255 characters.
 constexpr DWORD kNameBuffer = 256;
+// A connection with a value of this many bytes or more is reported as unreadable rather than listed.
+constexpr size_t kValueLimit = 1u << 24;
 
 // A string value of the key, read whole, up to its first NUL. false when it does not exist.
 bool query_text(HKEY key, LPCTSTR name, std::string *text) {
@@ -54,7 +57,7 @@ LONG apply_values(HKEY key, OmraConnection &record) {
       if (name.size() < 16384) name.resize(name.size() * 2);
       if (size + 1 > data.size()) data.resize(size + 1);
       else data.resize(data.size() * 2);
-      if (data.size() > (1u << 24)) return rc;
+      if (data.size() > kValueLimit) return rc;
       continue;
     }
     if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
@@ -62,6 +65,67 @@ LONG apply_values(HKEY key, OmraConnection &record) {
     data[size] = '\0';  // a scrambled password is stored without a NUL
     ApplyConnectionValue(std::string(name.data(), name_length).c_str(), data.c_str(), record);
     ++index;
+  }
+}
+
+// Whether a connection with this name and "driver" value (null: none) is listed at all: a data source
+// of another driver is not, nor one without a driver in driver mode.
+bool listed(const char *name, const std::string *driver, const PorticoListOptions &options) {
+  if (!driver) return options.connect_mode != 2;
+  std::string lower = *driver;
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("trlodbc.dll") != std::string::npos && strcasecmp(name, "IODBC") != 0;
+}
+
+// Whether a complete record goes into the table.
+bool wanted(const OmraConnection &record, const char *name, const PorticoListOptions &options) {
+  if (options.nt_web && (!record.m_pszServerType || strcasecmp(record.m_pszServerType, "DOVEV") != 0)) return false;
+  return !excluded(name, options.exclusions);
+}
+
+// The listing from the store key read whole. Same records as the key-by-key listing below.
+void list_from_tree(HKEY hive, const OmraRegistryTree &store, const std::vector<PorticoVariable> &defaults,
+                    const PorticoListOptions &options, std::vector<OmraConnection *> &table,
+                    std::vector<PorticoUnreadableConnection> *unreadable) {
+  std::vector<PorticoVariable> users;
+  std::string text;
+  for (const OmraRegistryTree &key : store.subkeys) {
+    const char *name = key.name.c_str();
+    const std::string *driver = nullptr;
+    std::string driver_text;
+    for (const OmraRegistryTree::Value &value : key.values) {
+      if (strcasecmp(value.name.c_str(), "driver") != 0) continue;
+      driver_text.assign(value.data.data(), strnlen(value.data.data(), value.data.size()));
+      driver = &driver_text;
+      break;
+    }
+    if (!listed(name, driver, options)) continue;
+
+    auto record = std::make_unique<OmraConnection>();
+    record->m_hHive = hive;
+    record->SetConnectName(name);
+    bool too_long = false;
+    for (const OmraRegistryTree::Value &value : key.values) {
+      too_long = too_long || value.data.size() >= kValueLimit;
+      text.assign(value.data.data(), strnlen(value.data.data(), value.data.size()));
+      ApplyConnectionValue(value.name.c_str(), text.c_str(), *record);
+    }
+    if (too_long) {
+      if (unreadable) unreadable->push_back({CString(name), ERROR_MORE_DATA});
+      continue;
+    }
+
+    users.clear();
+    for (const OmraRegistryTree &sub : key.subkeys) {
+      if (strcasecmp(sub.name.c_str(), PORTICO_USER_VARIABLES) == 0) {
+        portico::detail::VariablesOfTree(sub, users);
+        break;
+      }
+    }
+    CConnectInfo variables;
+    portico::detail::MergeVariables(defaults, users, variables);
+    for (const PorticoVariable &v : variables.Variables()) record->AddEnvVar(v.name, v.description, v.value);
+    if (wanted(*record, name, options)) table.push_back(record.release());
   }
 }
 
@@ -76,6 +140,15 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
   // The default variables are the same for every connection of the listing: read them once.
   std::vector<PorticoVariable> defaults;
   ReadVariableKey(HKEY_LOCAL_MACHINE, defaults, PORTICO_DEFAULT_VARIABLES, 1);
+  // Every connection with its values and variables in one step of the store. Should that fail (a store
+  // too large to hold in memory at once), the connections are read one by one, so that one that cannot
+  // be read does not hide the others.
+  OmraRegistryTree tree;
+  if (OmraRegReadTree(store, nullptr, &tree) == ERROR_SUCCESS) {
+    RegCloseKey(store);
+    list_from_tree(hive, tree, defaults, options, table, unreadable);
+    return ERROR_SUCCESS;
+  }
   for (DWORD index = 0;; ++index) {
     char name[kNameBuffer];
     DWORD name_length = kNameBuffer;
@@ -97,14 +170,8 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
     }
 
     std::string driver;
-    if (query_text(key, "driver", &driver)) {
-      std::string lower = driver;
-      for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower.find("trlodbc.dll") == std::string::npos || strcasecmp(name, "IODBC") == 0) {
-        RegCloseKey(key);
-        continue;
-      }
-    } else if (options.connect_mode == 2) {
+    bool has_driver = query_text(key, "driver", &driver);
+    if (!listed(name, has_driver ? &driver : nullptr, options)) {
       RegCloseKey(key);
       continue;
     }
@@ -123,9 +190,7 @@ LONG ListConnections(HKEY hive, LPCTSTR store_path, const PorticoListOptions &op
     portico::detail::LoadConnectionVariablesWith(defaults, hive, name, variables, store_path);
     for (const PorticoVariable &v : variables.Variables()) record->AddEnvVar(v.name, v.description, v.value);
 
-    if (options.nt_web && (!record->m_pszServerType || strcasecmp(record->m_pszServerType, "DOVEV") != 0)) continue;
-    if (excluded(name, options.exclusions)) continue;
-    table.push_back(record.release());
+    if (wanted(*record, name, options)) table.push_back(record.release());
   }
   RegCloseKey(store);
   return rc;

@@ -1,5 +1,8 @@
 // Loading a connection and its server variables from the store, and saving its user variables.
+#include <strings.h>
+
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "omraplatform/dialog.h"
@@ -77,25 +80,13 @@ void LoadConnectInfoDefault(HKEY hive, LPCTSTR name, CConnectInfo &info) {
 
 void ReadVariableKey(HKEY hive, std::vector<PorticoVariable> &list, LPCTSTR key_path, int default_flag) {
   list.clear();
-  CRegistry key;
-  key.OpenKey(default_flag ? HKEY_LOCAL_MACHINE : hive, key_path);
-  for (int i = 0; i < key.Count(); ++i) {
-    CString name;
-    key.GetKeyName(i, name);
-    CString description, value;
-    CRegistry variable;
-    if (key.OpenChildKey(name, variable)) {
-      // The two value names are matched with case, unlike the rest of the store.
-      bool has_description = false, has_value = false;
-      for (int j = 0; j < variable.Count(); ++j) {
-        CString entry;
-        variable.GetKeyName(j, entry);
-        if (!has_description && entry == "Description") has_description = variable.GetKeyData(j, description);
-        if (!has_value && entry == "Value") has_value = variable.GetKeyData(j, value);
-      }
-    }
-    if (!name.IsEmpty()) list.push_back({name, description, value});
-  }
+  HKEY key = nullptr;
+  if (PorticoOpenKey(default_flag ? HKEY_LOCAL_MACHINE : hive, key_path, KEY_READ, &key) != ERROR_SUCCESS) return;
+  // The key with its variables read whole: one step of the store, whatever their number.
+  OmraRegistryTree tree;
+  LONG rc = OmraRegReadTree(key, nullptr, &tree);
+  RegCloseKey(key);
+  if (rc == ERROR_SUCCESS) portico::detail::VariablesOfTree(tree, list);
 }
 
 void LoadConnectionVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTSTR base_path) {
@@ -106,6 +97,56 @@ void LoadConnectionVariables(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
 
 namespace portico::detail {
 
+namespace {
+
+// A value's data as text: up to its first NUL.
+CString data_text(const std::string &data) {
+  size_t length = data.find('\0');
+  return CString(data.data(), static_cast<int>(length == std::string::npos ? data.size() : length));
+}
+
+// The data of the entry called name (matched with case) of a key as the key's cached listing gives its
+// entries: first its subkeys, each with the data of the value at the same place, then its values.
+bool entry_data(const OmraRegistryTree &key, const char *name, CString *data) {
+  for (size_t i = 0; i < key.subkeys.size(); ++i) {
+    if (key.subkeys[i].name != name) continue;
+    *data = i < key.values.size() ? data_text(key.values[i].data) : CString();
+    return true;
+  }
+  for (const OmraRegistryTree::Value &value : key.values) {
+    if (value.name != name) continue;
+    *data = data_text(value.data);
+    return true;
+  }
+  return false;
+}
+
+const OmraRegistryTree *subkey_named(const OmraRegistryTree &key, const std::string &name) {
+  for (const OmraRegistryTree &sub : key.subkeys) {
+    if (strcasecmp(sub.name.c_str(), name.c_str()) == 0) return &sub;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void VariablesOfTree(const OmraRegistryTree &key, std::vector<PorticoVariable> &list) {
+  list.clear();
+  // Every entry of the key names a variable: its subkeys, then its values (whose variable key, when one
+  // of that name exists, is read the same way).
+  auto add = [&](const std::string &name) {
+    if (name.empty()) return;
+    PorticoVariable variable{CString(name.c_str()), CString(), CString()};
+    if (const OmraRegistryTree *sub = subkey_named(key, name)) {
+      entry_data(*sub, "Description", &variable.description);
+      entry_data(*sub, "Value", &variable.value);
+    }
+    list.push_back(variable);
+  };
+  for (const OmraRegistryTree &sub : key.subkeys) add(sub.name);
+  for (const OmraRegistryTree::Value &value : key.values) add(value.name);
+}
+
 void LoadConnectionVariablesWith(const std::vector<PorticoVariable> &defaults, HKEY hive, LPCTSTR name,
                                  CConnectInfo &info, LPCTSTR base_path) {
   info.m_hHive = hive;
@@ -113,6 +154,11 @@ void LoadConnectionVariablesWith(const std::vector<PorticoVariable> &defaults, H
   info.DeleteAllVariables();
   std::vector<PorticoVariable> users;
   ReadVariableKey(hive, users, variables_path(base_path, name), 0);
+  MergeVariables(defaults, users, info);
+}
+
+void MergeVariables(const std::vector<PorticoVariable> &defaults, const std::vector<PorticoVariable> &users,
+                    CConnectInfo &info) {
   for (const PorticoVariable &d : defaults) {
     const PorticoVariable *chosen = &d;
     for (size_t i = 0; i < users.size(); ++i) {

@@ -13,4 +13,13 @@ namespace portico::detail {
 void LoadConnectionVariablesWith(const std::vector<PorticoVariable> &defaults, HKEY hive, LPCTSTR name,
                                  CConnectInfo &info, LPCTSTR base_path);
 
+// Adds to info the merge of the defaults with a connection's own variables: each default in its order,
+// replaced by the connection's variable of the same name, then the connection's other variables; a
+// variable whose value is blank is left out.
+void MergeVariables(const std::vector<PorticoVariable> &defaults, const std::vector<PorticoVariable> &users,
+                    CConnectInfo &info);
+
+// The variables of a variables key read whole, as ReadVariableKey reads them.
+void VariablesOfTree(const OmraRegistryTree &key, std::vector<PorticoVariable> &list);
+
 }  // namespace portico::detail

@@ -52,6 +52,9 @@
 //   still closed with RegCloseKey. A handle is used from one thread at a time.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "omraplatform/export.h"
 #include "omraplatform/wintypes.h"
 
@@ -180,6 +183,24 @@ OMRAPLATFORM_API LONG RegCreateKeyTransactedA(HKEY key, LPCTSTR sub_key, DWORD r
 // RegDeleteKey under a transaction; access is accepted and ignored.
 OMRAPLATFORM_API LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM access, DWORD reserved,
                                               HANDLE transaction, PVOID extended);
+
+// Not a Windows call: the key at sub_key below key (null or "" for key itself) with everything below it,
+// read at one moment (a key under a transaction reads the transaction's snapshot). Subkeys come in the
+// order RegEnumKeyEx gives them and values in the order of RegEnumValue, with their data as stored. A
+// key in a store is read by one statement of the store, however many keys lie below it, which makes
+// this the cheap way to read a whole subtree; keys in unixODBC's files, or above them, are walked key
+// by key. *tree is left empty on failure.
+struct OmraRegistryTree {
+  struct Value {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::string data;
+  };
+  std::string name;  // the key's own name ("" for a root)
+  std::vector<Value> values;
+  std::vector<OmraRegistryTree> subkeys;
+};
+OMRAPLATFORM_API LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTree *tree);
 
 // Replaces each %NAME% by the environment variable NAME (looked up as written, then without regard to
 // case); a reference to a variable that is not set stays as written. Returns the size of the expansion

@@ -1,0 +1,161 @@
+// Reading a whole subtree at once: the same keys, values, data and order as walking it call by call, in
+// the store and in unixODBC's files; a transaction's own writes and snapshot; and the errors of a call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "omraplatform/registry.h"
+#include "registry_test_util.h"
+
+using omra::test::KeyHandle;
+using omra::test::set_string;
+using namespace std::string_literals;
+
+namespace {
+
+LONG create(HKEY base, const char *path, HKEY *key) {
+  return RegCreateKeyEx(base, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key, nullptr);
+}
+
+LONG set(HKEY key, const char *name, DWORD type, const std::string &data) {
+  return RegSetValueEx(key, name, 0, type, reinterpret_cast<const BYTE *>(data.data()), static_cast<DWORD>(data.size()));
+}
+
+// The subtree as the enumeration calls give it, one line per key and per value.
+std::string walked(HKEY key, const std::string &name, int depth = 0) {
+  std::string text = std::string(depth * 2, ' ') + "[" + name + "]\n";
+  for (DWORD i = 0;; ++i) {
+    char value_name[16384];
+    DWORD length = sizeof value_name, type = 0, size = 0;
+    if (RegEnumValue(key, i, value_name, &length, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    std::string data(size, '\0');
+    length = sizeof value_name;
+    EXPECT_EQ(RegEnumValue(key, i, value_name, &length, nullptr, &type, reinterpret_cast<BYTE *>(data.data()), &size),
+              ERROR_SUCCESS);
+    text += std::string(depth * 2 + 2, ' ') + value_name + " " + std::to_string(type) + " =" + data + "\n";
+  }
+  for (DWORD i = 0;; ++i) {
+    char child[256];
+    DWORD length = sizeof child;
+    if (RegEnumKeyEx(key, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    KeyHandle sub;
+    EXPECT_EQ(RegOpenKeyEx(key, child, 0, KEY_READ, sub.out()), ERROR_SUCCESS);
+    text += walked(sub, child, depth + 1);
+  }
+  return text;
+}
+
+// The same lines from a tree read whole.
+std::string printed(const OmraRegistryTree &tree, int depth = 0) {
+  std::string text = std::string(depth * 2, ' ') + "[" + tree.name + "]\n";
+  for (const auto &v : tree.values) {
+    text += std::string(depth * 2 + 2, ' ') + v.name + " " + std::to_string(v.type) + " =" + v.data + "\n";
+  }
+  for (const OmraRegistryTree &sub : tree.subkeys) text += printed(sub, depth + 1);
+  return text;
+}
+
+std::string read_whole(HKEY base, const char *path) {
+  OmraRegistryTree tree;
+  LONG status = OmraRegReadTree(base, path, &tree);
+  return status == ERROR_SUCCESS ? printed(tree) : "error " + std::to_string(status);
+}
+
+std::string read_by_calls(HKEY base, const char *path, const char *name) {
+  KeyHandle key;
+  LONG status = RegOpenKeyEx(base, path, 0, KEY_READ, key.out());
+  return status == ERROR_SUCCESS ? walked(key, name) : "error " + std::to_string(status);
+}
+
+}  // namespace
+
+TEST(RegistryTree, GivesWhatTheCallsGiveInTheStoreAndInTheIniFiles) {
+  // Values in creation order (one rewritten, which keeps its place), subkeys in name order without regard
+  // to case, data with NUL bytes and of every kind, three levels, and keys without values.
+  KeyHandle top;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\Tree", top.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(top, "zeta", "last name, first value"), ERROR_SUCCESS);
+  ASSERT_EQ(set(top, "Alpha", REG_BINARY, std::string("\x01\0\xff", 3)), ERROR_SUCCESS);
+  ASSERT_EQ(set(top, "count", REG_DWORD, std::string("\x2a\0\0\0", 4)), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(top, "ZETA", "rewritten"), ERROR_SUCCESS);
+  ASSERT_EQ(set(top, "", REG_SZ, std::string()), ERROR_SUCCESS);
+  for (const char *path : {"beta\\inner", "Alpha", "gamma\\deep\\deeper", "_under"}) {
+    KeyHandle key;
+    ASSERT_EQ(create(top, path, key.out()), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(key, "at", path), ERROR_SUCCESS);
+  }
+  KeyHandle empty;
+  ASSERT_EQ(create(top, "beta\\empty", empty.out()), ERROR_SUCCESS);
+
+  std::string whole = read_whole(HKEY_CURRENT_USER, "SOFTWARE\\Tree");
+  EXPECT_EQ(whole, read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\Tree", "Tree"));
+  EXPECT_NE(whole.find("  zeta 1 =rewritten\0\n  Alpha 3 ="s), std::string::npos) << whole;
+  EXPECT_LT(whole.find("[_under]"), whole.find("[Alpha]"));
+  EXPECT_LT(whole.find("[Alpha]"), whole.find("[beta]"));
+  EXPECT_LT(whole.find("[beta]"), whole.find("[empty]"));
+  EXPECT_LT(whole.find("[empty]"), whole.find("[inner]"));
+  EXPECT_LT(whole.find("[inner]"), whole.find("[gamma]"));
+  EXPECT_NE(whole.find("      [deeper]\n        at 1 =gamma\\deep\\deeper\0\n"s), std::string::npos) << whole;
+  // A key of the tree, by a handle and a path below it.
+  EXPECT_EQ(read_whole(top, "gamma"), read_by_calls(top, "gamma", "gamma"));
+  EXPECT_EQ(read_whole(top, nullptr), whole);
+
+  // unixODBC's files, and the keys above them that hold stored keys and mounts side by side.
+  KeyHandle dsn;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\Tree Source", dsn.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(dsn, "Driver", "/usr/lib/libtree.so"), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(dsn, "Server", "db.example.net"), ERROR_SUCCESS);
+  for (const char *path : {"SOFTWARE\\ODBC\\ODBC.INI", "SOFTWARE\\ODBC", "SOFTWARE"}) {
+    std::string name = std::string(path).substr(std::string(path).rfind('\\') + 1);
+    std::string expected = read_by_calls(HKEY_CURRENT_USER, path, name.c_str());
+    EXPECT_EQ(read_whole(HKEY_CURRENT_USER, path), expected) << path;
+    EXPECT_NE(expected.find("Server 1 =db.example.net"), std::string::npos) << path;
+  }
+}
+
+TEST(RegistryTree, ReadsATransactionsOwnWritesAndItsSnapshot) {
+  KeyHandle conn;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn\\Conn", conn.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(conn, "server", "before"), ERROR_SUCCESS);
+  std::string before = read_whole(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn");
+
+  HANDLE writer = CreateTransaction(nullptr, nullptr, TRANSACTION_FOR_WRITING, 0, 0, 0, nullptr);
+  KeyHandle in_writer;
+  ASSERT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn", 0, KEY_ALL_ACCESS, in_writer.out(), writer,
+                                  nullptr),
+            ERROR_SUCCESS);
+  KeyHandle added;
+  ASSERT_EQ(create(in_writer, "Conn\\User Variables\\MODE", added.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(added, "Value", "fast"), ERROR_SUCCESS);
+  std::string in_transaction = read_whole(in_writer, nullptr);
+  EXPECT_NE(in_transaction.find("Value 1 =fast"), std::string::npos) << in_transaction;
+  EXPECT_EQ(read_whole(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn"), before) << "seen before the commit";
+
+  // A reader's snapshot holds while the writer commits.
+  HANDLE reader = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+  KeyHandle in_reader;
+  ASSERT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn", 0, KEY_READ, in_reader.out(), reader, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(read_whole(in_reader, nullptr), before);
+  ASSERT_TRUE(CommitTransaction(writer));
+  EXPECT_EQ(read_whole(in_reader, nullptr), before);
+  EXPECT_EQ(read_whole(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn"), in_transaction);
+  CloseHandle(reader);
+  CloseHandle(writer);
+}
+
+TEST(RegistryTree, ErrorsAreThoseOfTheCalls) {
+  KeyHandle key, write_only;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\TreeErrors\\Gone", key.out()), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\TreeErrors", 0, KEY_WRITE, write_only.out()), ERROR_SUCCESS);
+  OmraRegistryTree tree;
+  EXPECT_EQ(OmraRegReadTree(HKEY_CURRENT_USER, "SOFTWARE\\TreeErrors\\Gone", nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(OmraRegReadTree(HKEY_CURRENT_USER, "SOFTWARE\\No Such Key", &tree), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(OmraRegReadTree(write_only, nullptr, &tree), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(OmraRegReadTree(reinterpret_cast<HKEY>(0x1234), nullptr, &tree), ERROR_INVALID_HANDLE);
+  ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\TreeErrors\\Gone"), ERROR_SUCCESS);
+  tree.name = "stale";
+  EXPECT_EQ(OmraRegReadTree(key, nullptr, &tree), ERROR_KEY_DELETED);
+  EXPECT_TRUE(tree.name.empty() && tree.values.empty() && tree.subkeys.empty());
+}
