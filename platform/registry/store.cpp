@@ -75,7 +75,8 @@ const char *const kSqlText[kSqlCount] = {
     "SELECT name, type, data, id FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?",
     "SELECT name, type, data FROM vals WHERE key = ? AND name = ?",
     // Rewriting a value keeps its row, and with it its place in the enumeration.
-    "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
+    // Nothing is written to a key that another handle deleted.
+    "INSERT INTO vals(key, name, type, data) SELECT ?1, ?2, ?3, ?4 WHERE EXISTS(SELECT 1 FROM keys WHERE id = ?1) "
     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM vals WHERE key = ?",
     "DELETE FROM vals WHERE key = ? AND name = ?",
@@ -533,15 +534,22 @@ void HiveStore::add_order_index() {
   finish_write(exec("CREATE INDEX IF NOT EXISTS vals_in_order ON vals(key, id)"));
 }
 
-LONG HiveStore::begin_write() {
+LONG HiveStore::begin_write(Write kind) {
   LONG status = open(Mode::kWrite);
   if (status != ERROR_SUCCESS) return status;
+  if (m_txn == Txn::kOpen && kind == Write::kOneStatement) return ERROR_SUCCESS;
   int which = m_txn == Txn::kOpen ? kSavepoint : kBeginImmediate;
   Statement begin(m_db, slot(which), which);
   return step_status(begin.step());
 }
 
-LONG HiveStore::finish_write(LONG status) {
+LONG HiveStore::finish_write(LONG status, Write kind) {
+  if (m_txn == Txn::kOpen && kind == Write::kOneStatement) {
+    // Some errors (a full disk, an I/O error) end the whole SQLite transaction: nothing of it is left to
+    // commit.
+    if (status != ERROR_SUCCESS && sqlite3_get_autocommit(m_db)) m_txn_failure = status;
+    return status;
+  }
   if (m_txn == Txn::kOpen) {
     if (status == ERROR_SUCCESS) {
       Statement release(m_db, slot(kRelease), kRelease);
@@ -775,15 +783,15 @@ LONG HiveStore::query(KeyId id, const std::string &name, StoredValue *value) {
 }
 
 LONG HiveStore::set(KeyId id, const std::string &name, DWORD type, const std::string &data) {
-  LONG status = begin_write();
+  LONG status = begin_write(Write::kOneStatement);
   if (status != ERROR_SUCCESS) return status;
-  status = exists(id);
-  if (status == ERROR_SUCCESS) {
+  {
     Statement s(m_db, slot(kSetValue), kSetValue);
     s.bind(1, id).bind(2, name).bind(3, static_cast<int64_t>(type)).bind_blob(4, data);
     status = step_status(s.step());
   }
-  return finish_write(status);
+  if (status == ERROR_SUCCESS && sqlite3_changes(m_db) == 0) status = ERROR_KEY_DELETED;
+  return finish_write(status, Write::kOneStatement);
 }
 
 LONG HiveStore::remove_key(KeyId parent, const std::string &name) {
@@ -812,7 +820,7 @@ LONG HiveStore::remove_key(KeyId parent, const std::string &name) {
 }
 
 LONG HiveStore::remove_value(KeyId id, const std::string &name) {
-  LONG status = begin_write();
+  LONG status = begin_write(Write::kOneStatement);
   if (status != ERROR_SUCCESS) return status;
   status = exists(id);
   if (status == ERROR_SUCCESS) {
@@ -821,7 +829,7 @@ LONG HiveStore::remove_value(KeyId id, const std::string &name) {
     status = step_status(s.step());
     if (status == ERROR_SUCCESS && sqlite3_changes(m_db) == 0) status = ERROR_FILE_NOT_FOUND;
   }
-  return finish_write(status);
+  return finish_write(status, Write::kOneStatement);
 }
 
 }  // namespace omra::registry_detail

@@ -101,8 +101,11 @@ class HiveStore {
   void add_order_index();
   LONG exec(const char *sql);
   void keep_journal_files();
-  LONG begin_write();
-  LONG finish_write(LONG status);
+  // A write of more than one statement is a savepoint inside a transaction; Write::kOneStatement is one
+  // that changes the store with a single statement, which SQLite undoes by itself when it fails.
+  enum class Write { kSteps, kOneStatement };
+  LONG begin_write(Write kind = Write::kSteps);
+  LONG finish_write(LONG status, Write kind = Write::kSteps);
   LONG find_child(KeyId parent, const std::string &name, KeyId *id);
   // Where the statement numbered which is kept once prepared for this connection.
   sqlite3_stmt **slot(int which);
