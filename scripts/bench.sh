@@ -113,7 +113,8 @@ done
 
 # Whole-process times of the portico command against odbcinst; the script pins each command itself.
 if [ -x "$build/tools/portico/portico" ] && [ -f bench/cli/portico_store_bench.sh ]; then
-  run portico_store env BENCH_JSON="$results/portico_store.json" bash "$root/bench/cli/portico_store_bench.sh" \
+  run portico_store env BENCH_JSON="$results/portico_store.json" BENCH_CPU="$cpu" BENCH_PLACEMENT="$placement" \
+    bash "$root/bench/cli/portico_store_bench.sh" \
     "$build/tools/portico/portico"
 fi
 

@@ -15,8 +15,11 @@ runs=${2:-7}
 odbcinst=$(command -v odbcinst) || { echo "odbcinst is not installed" >&2; exit 1; }
 work=$(mktemp -d /tmp/portico-store-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cpu=$(( $(nproc) - 1 ))
+# The CPU and placement of scripts/bench.sh when it runs this script (BENCH_CPU, BENCH_PLACEMENT=system:
+# nothing pinned); the last CPU otherwise.
+cpu=${BENCH_CPU:-$(( $(nproc) - 1 ))}
 pin=(taskset -c "$cpu")
+[ "${BENCH_PLACEMENT:-}" = system ] && pin=()
 export OMRA_MACHINE_REGISTRY=$work/machine.db ODBCSYSINI=$work ODBCINI=$work/odbc.ini
 : >"$work/odbcinst.ini"
 
@@ -77,7 +80,8 @@ list99=$(OMRA_USER_REGISTRY=$work/user99.db best '' "$portico" list --user)
 list1000=$(OMRA_USER_REGISTRY=$work/user1000.db best '' "$portico" list --user)
 import1000=$(OMRA_USER_REGISTRY=$work/import.db best 'rm -f "$work"/import.db*' "$portico" import 1000.json)
 
-printf 'portico store benchmark (best of %s runs, pinned to CPU %s; load: %s)\n' "$runs" "$cpu" "$(cut -d' ' -f1-3 /proc/loadavg)"
+placed=$([ ${#pin[@]} -gt 0 ] && echo "pinned to CPU $cpu" || echo "not pinned")
+printf 'portico store benchmark (best of %s runs, %s; load: %s)\n' "$runs" "$placed" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '  %-36s %9s ms\n' "odbcinst -q -s, 99 data sources" "$(ms "$odbc")"
 printf '  %-36s %9s ms\n' "portico list, 99 connections" "$(ms "$list99")"
 printf '  %-36s %9s ms\n' "portico list, 1,000 connections" "$(ms "$list1000")"
