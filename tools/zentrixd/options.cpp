@@ -134,6 +134,17 @@ bool read_accounts(const std::string &path, Config *config, std::string *error, 
   return true;
 }
 
+// A whole number from low to high into *out; otherwise *error = refusal.
+bool ranged(const std::string &value, long low, long high, int *out, const std::string &refusal, std::string *error) {
+  long number = 0;
+  if (!to_int(value, low, high, &number)) {
+    *error = refusal;
+    return false;
+  }
+  *out = static_cast<int>(number);
+  return true;
+}
+
 bool to_int32(const std::string &text, int32_t *out) {
   long number = 0;
   if (!to_int(text, -2147483647L, 2147483647L, &number)) return false;
@@ -158,13 +169,7 @@ const OptionRow kOptions[] = {
      }},
     {"port", true,
      [](const std::string &value, Config *config, std::string *error, int) {
-       long number = 0;
-       if (!to_int(value, 0, 65535, &number)) {
-         *error = "bad port: " + value;
-         return false;
-       }
-       config->port = static_cast<int>(number);
-       return true;
+       return ranged(value, 0, 65535, &config->port, "bad port: " + value, error);
      }},
     {"account", true,
      [](const std::string &value, Config *config, std::string *error, int) {
@@ -175,23 +180,13 @@ const OptionRow kOptions[] = {
     {"accounts", true, read_accounts},
     {"login-timeout", true,
      [](const std::string &value, Config *config, std::string *error, int) {
-       long number = 0;
-       if (!to_int(value, 0, 3600, &number)) {
-         *error = "login-timeout is a number of seconds from 0 (never) to 3600, not " + value;
-         return false;
-       }
-       config->login_timeout_seconds = static_cast<int>(number);
-       return true;
+       return ranged(value, 0, 3600, &config->login_timeout_seconds,
+                     "login-timeout is a number of seconds from 0 (never) to 3600, not " + value, error);
      }},
     {"max-connections", true,
      [](const std::string &value, Config *config, std::string *error, int) {
-       long number = 0;
-       if (!to_int(value, 1, 10000, &number)) {
-         *error = "max-connections is a number from 1 to 10000, not " + value;
-         return false;
-       }
-       config->max_connections = static_cast<int>(number);
-       return true;
+       return ranged(value, 1, 10000, &config->max_connections,
+                     "max-connections is a number from 1 to 10000, not " + value, error);
      }},
     {"config", true, read_config},
     {"refused-status", true,
