@@ -80,9 +80,9 @@ const char *const kSqlText[kSqlCount] = {
     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM vals WHERE key = ?",
     "DELETE FROM vals WHERE key = ? AND name = ?",
-    "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id",
-    "SELECT k.id, k.name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = k.id) FROM keys k WHERE k.parent = ?"
-    " ORDER BY k.name",
+    "SELECT key, name, type, data FROM vals WHERE key = ? ORDER BY id",
+    "SELECT k.id, k.parent, k.name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = k.id) FROM keys k"
+    " WHERE k.parent = ? ORDER BY k.name",
     "SELECT v.key, v.name, v.type, v.data FROM keys k JOIN vals v ON v.key = k.id WHERE k.parent = ?"
     " ORDER BY k.name, v.id",
 };
@@ -96,6 +96,11 @@ class Statement {
   // transaction and no caller's text between calls.
   Statement(sqlite3 *db, sqlite3_stmt **slot, int which) : m_result(SQLITE_OK), m_owned(false) {
     if (!*slot) m_result = sqlite3_prepare_v3(db, kSqlText[which], -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+    m_stmt = *slot;
+  }
+  // A kept statement of a text made at run time.
+  Statement(sqlite3 *db, sqlite3_stmt **slot, const std::string &sql) : m_result(SQLITE_OK), m_owned(false) {
+    if (!*slot) m_result = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
     m_stmt = *slot;
   }
   ~Statement() {
@@ -145,6 +150,34 @@ class Statement {
   int m_result;
   bool m_owned;
 };
+
+// A subtree is read a level at a time down to this depth below its key, two statements a level; below
+// that, key by key.
+constexpr int kTreeLevels = 8;
+
+// The statement of the keys (values false) or of the values (true) at depth levels below a key (?1):
+// keys with their parent, name and whether they have subkeys, in the order of their names along the
+// path; values in the order of their keys, each key's in row order.
+const std::string &level_sql(int depth, bool values) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> made;
+    for (int d = 1; d <= kTreeLevels; ++d) {
+      std::string k = "k" + std::to_string(d);
+      std::string from = "keys k1", order = "k1.name";
+      for (int i = 2; i <= d; ++i) {
+        std::string ki = "k" + std::to_string(i), above = "k" + std::to_string(i - 1);
+        from += " JOIN keys " + ki + " ON " + ki + ".parent = " + above + ".id";
+        order += ", " + ki + ".name";
+      }
+      made.push_back("SELECT " + k + ".id, " + k + ".parent, " + k + ".name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = " +
+                     k + ".id) FROM " + from + " WHERE k1.parent = ?1 ORDER BY " + order);
+      made.push_back("SELECT v.key, v.name, v.type, v.data FROM " + from + " JOIN vals v ON v.key = " + k +
+                     ".id WHERE k1.parent = ?1 ORDER BY " + order + ", v.id");
+    }
+    return made;
+  }();
+  return texts[static_cast<size_t>(2 * (depth - 1) + (values ? 1 : 0))];
+}
 
 // Which statement finds the index-th item of a walk. A walk asks for the item after the one it had last
 // (or for that one again, after ERROR_MORE_DATA): the cursor finds it with one seek, from (same item) or
@@ -246,7 +279,7 @@ void HiveStore::close() {
 }
 
 sqlite3_stmt **HiveStore::slot(int which) {
-  if (m_kept.empty()) m_kept.assign(kSqlCount, nullptr);
+  if (m_kept.empty()) m_kept.assign(kSqlCount + 2 * kTreeLevels, nullptr);
   return &m_kept[static_cast<size_t>(which)];
 }
 
@@ -671,42 +704,65 @@ LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
     status = step_status(begin.step());
     if (status != ERROR_SUCCESS) return status;
   }
-  // Breadth first, two statements for each key that has subkeys: its subkeys in name order, appended
-  // to the list, and their values, which come in the same order, each key's in row order.
   int rc = SQLITE_DONE;
   std::vector<bool> has_subkeys{true};
-  {
-    Statement values(m_db, slot(kValuesOf), kValuesOf);
-    values.bind(1, id);
-    while ((rc = values.step()) == SQLITE_ROW) {
-      keys->front().values.push_back(StoredValue{values.text(0), static_cast<DWORD>(values.integer(1)), values.blob(2)});
-    }
-  }
-  for (size_t at = 0; at < keys->size() && rc == SQLITE_DONE; ++at) {
-    if (!has_subkeys[at]) continue;
-    KeyId key = (*keys)[at].id;
-    const size_t first = keys->size();
-    {
-      Statement children(m_db, slot(kSubkeysOf), kSubkeysOf);
-      children.bind(1, key);
-      while ((rc = children.step()) == SQLITE_ROW) {
-        keys->push_back(TreeKey{children.integer(0), key, children.text(1), {}});
-        has_subkeys.push_back(children.integer(2) != 0);
-      }
-    }
-    if (rc != SQLITE_DONE || first == keys->size()) continue;
-    Statement values(m_db, slot(kValuesBelow), kValuesBelow);
-    values.bind(1, key);
+  // Appends the values of a statement's rows (key, name, type, data) to the keys from first on, whose
+  // order the rows follow.
+  auto take_values = [&](Statement &values, size_t first) {
     size_t owner = first;
     while ((rc = values.step()) == SQLITE_ROW) {
       KeyId of = values.integer(0);
       while (owner < keys->size() && (*keys)[owner].id != of) ++owner;
       if (owner == keys->size()) {
-        rc = SQLITE_CORRUPT;  // a value of a key that is not one of the subkeys
-        break;
+        rc = SQLITE_CORRUPT;  // a value of a key that is not one of them
+        return;
       }
       (*keys)[owner].values.push_back(StoredValue{values.text(1), static_cast<DWORD>(values.integer(2)), values.blob(3)});
     }
+  };
+  // Appends the keys of a statement's rows (id, parent, name, whether it has subkeys).
+  auto take_keys = [&](Statement &children) {
+    while ((rc = children.step()) == SQLITE_ROW) {
+      keys->push_back(TreeKey{children.integer(0), children.integer(1), children.text(2), {}});
+      has_subkeys.push_back(children.integer(3) != 0);
+    }
+  };
+  {
+    Statement values(m_db, slot(kValuesOf), kValuesOf);
+    values.bind(1, id);
+    take_values(values, 0);
+  }
+  // A level at a time: its keys (each parent's subkeys together, in name order, parents in the order of
+  // the level above), then their values.
+  size_t level = 0;  // where the deepest level read so far begins
+  int depth = 0;
+  while (rc == SQLITE_DONE && depth < kTreeLevels) {
+    ++depth;
+    const size_t first = keys->size();
+    {
+      Statement children(m_db, slot(kSqlCount + 2 * (depth - 1)), level_sql(depth, false));
+      children.bind(1, id);
+      take_keys(children);
+    }
+    if (rc != SQLITE_DONE || first == keys->size()) break;
+    level = first;
+    Statement values(m_db, slot(kSqlCount + 2 * (depth - 1) + 1), level_sql(depth, true));
+    values.bind(1, id);
+    take_values(values, first);
+  }
+  // Deeper keys, below the last level read: each key's subkeys and their values.
+  for (size_t at = level; depth == kTreeLevels && at < keys->size() && rc == SQLITE_DONE; ++at) {
+    if (at == 0 || !has_subkeys[at]) continue;
+    const size_t first = keys->size();
+    {
+      Statement children(m_db, slot(kSubkeysOf), kSubkeysOf);
+      children.bind(1, (*keys)[at].id);
+      take_keys(children);
+    }
+    if (rc != SQLITE_DONE || first == keys->size()) continue;
+    Statement values(m_db, slot(kValuesBelow), kValuesBelow);
+    values.bind(1, (*keys)[at].id);
+    take_values(values, first);
   }
   if (own) {
     Statement commit(m_db, slot(kCommit), kCommit);

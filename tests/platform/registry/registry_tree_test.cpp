@@ -101,6 +101,21 @@ TEST(RegistryTree, GivesWhatTheCallsGiveInTheStoreAndInTheIniFiles) {
   EXPECT_EQ(read_whole(top, "gamma"), read_by_calls(top, "gamma", "gamma"));
   EXPECT_EQ(read_whole(top, nullptr), whole);
 
+  // A tree deeper than the levels read by one statement each, with siblings down there.
+  std::string deep_path = "Deep";
+  for (int level = 1; level <= 12; ++level) {
+    deep_path += "\\L" + std::to_string(level);
+    for (const std::string &leaf : {deep_path, deep_path + "\\side b", deep_path + "\\Side a"}) {
+      KeyHandle key;
+      ASSERT_EQ(create(top, leaf.c_str(), key.out()), ERROR_SUCCESS);
+      ASSERT_EQ(set_string(key, "at", leaf), ERROR_SUCCESS);
+      ASSERT_EQ(set_string(key, "level", std::to_string(level)), ERROR_SUCCESS);
+    }
+  }
+  std::string deep = read_whole(top, "Deep");
+  EXPECT_EQ(deep, read_by_calls(top, "Deep", "Deep"));
+  EXPECT_NE(deep.find("Deep\\L1\\L2\\L3\\L4\\L5\\L6\\L7\\L8\\L9\\L10\\L11\\L12\\Side a"), std::string::npos);
+
   // unixODBC's files, and the keys above them that hold stored keys and mounts side by side.
   KeyHandle dsn;
   ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\Tree Source", dsn.out()), ERROR_SUCCESS);
