@@ -892,14 +892,13 @@ LONG read_stored_tree(const Key &key, OmraRegistryTree *tree) {
     if (!added) run->second.second = i + 1;
   }
   nest(keys, runs, 0, tree);
-  if (!key.path.empty()) tree->name = key.path.back();
   return ERROR_SUCCESS;
 }
 
 // Reads key and everything below it item by item through the backends (for keys in or above
 // unixODBC's files, which no single statement holds).
-LONG walk_tree(Key key, OmraRegistryTree *tree) {
-  tree->name = key.path.empty() ? std::string() : key.path.back();
+LONG walk_tree(Key key, OmraRegistryTree *tree, const std::string &name) {
+  tree->name = name;
   StoredValue value;
   for (DWORD index = 0;; ++index) {
     LONG status = key.backend->value(key, index, &value);
@@ -907,18 +906,18 @@ LONG walk_tree(Key key, OmraRegistryTree *tree) {
     if (status != ERROR_SUCCESS) return status;
     tree->values.push_back({std::move(value.name), value.type, std::move(value.data)});
   }
-  std::string name;
+  std::string subkey;
   for (DWORD index = 0;; ++index) {
-    LONG status = key.backend->subkey(key, index, &name);
+    LONG status = key.backend->subkey(key, index, &subkey);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status != ERROR_SUCCESS) return status;
     Key child;
     bool created = false;
-    status = locate(key, Path{name}, false, &child, &created);
+    status = locate(key, Path{subkey}, false, &child, &created);
     if (status != ERROR_SUCCESS) return status;
     child.subkeys = Cursor();
     child.values = Cursor();
-    status = walk_tree(child, &tree->subkeys.emplace_back());
+    status = walk_tree(child, &tree->subkeys.emplace_back(), subkey);
     if (status != ERROR_SUCCESS) return status;
   }
   return ERROR_SUCCESS;
@@ -940,8 +939,15 @@ LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTree *tree) {
   if (!may(found, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
   found.subkeys = Cursor();
   found.values = Cursor();
-  bool one_statement = found.backend == &store_backend() && !found.path.empty() && !above_mount(found.hive, found.path);
-  status = one_statement ? read_stored_tree(found, tree) : walk_tree(found, tree);
+  bool in_store = found.backend == &store_backend();
+  if (in_store && !found.path.empty() && !above_mount(found.hive, found.path)) {
+    status = read_stored_tree(found, tree);
+  } else {
+    // The key's name as kept: its section's in an ini file, its row's in a store.
+    std::string name = found.section.empty() && !found.path.empty() ? found.path.back() : found.section;
+    if (in_store) status = store_of(found).key_name(found.id, &name);
+    if (status == ERROR_SUCCESS) status = walk_tree(found, tree, name);
+  }
   if (status != ERROR_SUCCESS) *tree = OmraRegistryTree();
   return status;
 }

@@ -47,6 +47,7 @@ enum Sql : int {
   kSetValue,
   kDeleteValues,
   kDeleteValue,
+  kKeyName,
   kValuesOf,
   kSubkeysOf,
   kValuesBelow,
@@ -80,6 +81,7 @@ const char *const kSqlText[kSqlCount] = {
     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM vals WHERE key = ?",
     "DELETE FROM vals WHERE key = ? AND name = ?",
+    "SELECT name FROM keys WHERE id = ?",
     "SELECT key, name, type, data FROM vals WHERE key = ? ORDER BY id",
     "SELECT k.id, k.parent, k.name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = k.id) FROM keys k"
     " WHERE k.parent = ? ORDER BY k.name",
@@ -691,12 +693,27 @@ LONG HiveStore::exists(KeyId id) {
   return rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
 }
 
+LONG HiveStore::key_name(KeyId id, std::string *name) {
+  name->clear();
+  LONG status = open(Mode::kRead);
+  if (status != ERROR_SUCCESS) return status;
+  if (!m_db) return id == kRootKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  Statement s(m_db, slot(kKeyName), kKeyName);
+  s.bind(1, id);
+  int rc = s.step();
+  if (rc == SQLITE_ROW) *name = s.text(0);
+  return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
+}
+
 LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
   keys->clear();
-  LONG status = exists(id);
+  LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
-  keys->push_back(TreeKey{id, 0, std::string(), {}});
-  if (!m_db) return ERROR_SUCCESS;  // no file yet: an empty hive
+  if (!m_db) {
+    if (id != kRootKey) return ERROR_KEY_DELETED;
+    keys->push_back(TreeKey{id, 0, std::string(), {}});  // no file yet: an empty hive
+    return ERROR_SUCCESS;
+  }
   // Outside a transaction the walk is a read transaction of its own, so that it sees one moment.
   bool own = m_txn == Txn::kNone && sqlite3_get_autocommit(m_db);
   if (own) {
@@ -704,6 +721,16 @@ LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
     status = step_status(begin.step());
     if (status != ERROR_SUCCESS) return status;
   }
+  std::string name;
+  status = key_name(id, &name);
+  if (status != ERROR_SUCCESS) {
+    if (own) {
+      Statement commit(m_db, slot(kCommit), kCommit);
+      commit.step();
+    }
+    return status;
+  }
+  keys->push_back(TreeKey{id, 0, name, {}});
   int rc = SQLITE_DONE;
   std::vector<bool> has_subkeys{true};
   // Appends the values of a statement's rows (key, name, type, data) to the keys from first on, whose

@@ -123,30 +123,27 @@ StoreResult connection_names(bool system, std::vector<std::string> *names) {
 }
 
 StoreResult find_connection(const std::string &name, Scope scope, bool *system, std::string *stored_name) {
+  // A name with a backslash would reach a key further down, and no name reaches the store key itself.
+  bool nameable = !name.empty() && name.find('\\') == std::string::npos;
   for (bool in_system : {false, true}) {
-    if ((scope == Scope::User && in_system) || (scope == Scope::System && !in_system)) continue;
-    CRegistry store;
-    if (!store.OpenKey(hive_of(in_system), PORTICO_CONNECTION_STORE)) {
-      if (refused(store.LastError())) {
-        return failed(store.LastError(), std::string("cannot read ") + store_name(in_system));
-      }
+    if (!nameable || (scope == Scope::User && in_system) || (scope == Scope::System && !in_system)) continue;
+    HKEY store = nullptr;
+    LONG rc = PorticoOpenKey(hive_of(in_system), PORTICO_CONNECTION_STORE, KEY_READ, &store);
+    if (rc != ERROR_SUCCESS) {
+      if (refused(rc)) return failed(rc, std::string("cannot read ") + store_name(in_system));
       continue;
     }
-    // The key itself opens whatever the case of the name; its spelling is the store's entry of that name.
-    CRegistry key;
-    if (!store.OpenChildKey(name.c_str(), key)) {
-      if (refused(key.LastError())) return failed(key.LastError(), "cannot read connection '" + name + "'");
-      continue;
+    // The key opens whatever the case of the name, and comes with its stored spelling; one connection is
+    // read, not the whole store.
+    OmraRegistryTree key;
+    rc = OmraRegReadTree(store, name.c_str(), &key);
+    RegCloseKey(store);
+    if (rc == ERROR_SUCCESS) {
+      *system = in_system;
+      *stored_name = key.name;
+      return {};
     }
-    for (int i = 0; i < store.Count(); ++i) {
-      CString entry;
-      store.GetKeyName(i, entry);
-      if (same_name(entry.str(), name)) {
-        *system = in_system;
-        *stored_name = entry.str();
-        return {};
-      }
-    }
+    if (refused(rc)) return failed(rc, "cannot read connection '" + name + "'");
   }
   StoreResult missing;
   missing.code = ERROR_FILE_NOT_FOUND;

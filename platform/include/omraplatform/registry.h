@@ -196,7 +196,7 @@ struct OmraRegistryTree {
     DWORD type = REG_NONE;
     std::string data;
   };
-  std::string name;  // the key's own name ("" for a root)
+  std::string name;  // the key's own name as the store keeps it, whatever case it was asked for in
   std::vector<Value> values;
   std::vector<OmraRegistryTree> subkeys;
 };

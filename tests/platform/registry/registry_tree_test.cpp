@@ -97,6 +97,10 @@ TEST(RegistryTree, GivesWhatTheCallsGiveInTheStoreAndInTheIniFiles) {
   EXPECT_LT(whole.find("[empty]"), whole.find("[inner]"));
   EXPECT_LT(whole.find("[inner]"), whole.find("[gamma]"));
   EXPECT_NE(whole.find("      [deeper]\n        at 1 =gamma\\deep\\deeper\0\n"s), std::string::npos) << whole;
+  // The key's name as stored, whatever case it is asked for in.
+  OmraRegistryTree asked;
+  ASSERT_EQ(OmraRegReadTree(HKEY_CURRENT_USER, "software\\TREE\\ALPHA", &asked), ERROR_SUCCESS);
+  EXPECT_EQ(asked.name, "Alpha");
   // A key of the tree, by a handle and a path below it.
   EXPECT_EQ(read_whole(top, "gamma"), read_by_calls(top, "gamma", "gamma"));
   EXPECT_EQ(read_whole(top, nullptr), whole);
@@ -121,6 +125,8 @@ TEST(RegistryTree, GivesWhatTheCallsGiveInTheStoreAndInTheIniFiles) {
   ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\Tree Source", dsn.out()), ERROR_SUCCESS);
   ASSERT_EQ(set_string(dsn, "Driver", "/usr/lib/libtree.so"), ERROR_SUCCESS);
   ASSERT_EQ(set_string(dsn, "Server", "db.example.net"), ERROR_SUCCESS);
+  ASSERT_EQ(OmraRegReadTree(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\TREE SOURCE", &asked), ERROR_SUCCESS);
+  EXPECT_EQ(asked.name, "Tree Source");
   for (const char *path : {"SOFTWARE\\ODBC\\ODBC.INI", "SOFTWARE\\ODBC", "SOFTWARE"}) {
     std::string name = std::string(path).substr(std::string(path).rfind('\\') + 1);
     std::string expected = read_by_calls(HKEY_CURRENT_USER, path, name.c_str());
