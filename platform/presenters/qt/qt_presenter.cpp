@@ -421,7 +421,7 @@ class QtPresenter : public omra::Presenter {
  public:
   QtPresenter() {
     // The framework follows the focus the user moves with the mouse or the Tab key.
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [this](QWidget *, QWidget *now) {
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
       for (HWND dialog : omra::LiveDialogs()) {
         QtDialog *view = view_of(dialog);
         if (!view || view->syncing || !now) continue;
