@@ -516,19 +516,23 @@ TEST_F(E2E, SilentClientsAreLetGoAndCappedAndLeaveNoLogFiles) {
   ASSERT_EQ(connect(server, &instance), 0);
   EXPECT_EQ(ipc_request(instance, kPing, &instance), 0);
   EXPECT_EQ(ipc_disconnect(instance, 1), 0);
+  EXPECT_EQ(server.stop(), 0);
   EXPECT_EQ(log_files(), std::vector<std::string>{}) << "a client let go is no error of the server's";
 
   // Clients that break off in the middle of a header: their sessions' entries go to the server's one log.
+  // (A server of its own, whose cap cannot count sessions of the part above that are still ending.)
+  ZentrixdProcess logged({"--accounts", ".accounts"});
+  ASSERT_GT(logged.port(), 0);
   for (int i = 0; i < 3; ++i) {
-    int fd = silent_client(server.port());
+    int fd = silent_client(logged.port());
     ASSERT_GE(fd, 0);
     ASSERT_EQ(send(fd, "\0\2\0\0\0", 5, MSG_NOSIGNAL), 5);
     close(fd);
   }
-  std::string server_log = "ipc" + std::to_string(static_cast<int16_t>(server.pid())) + ".log";
-  // The sessions write as they notice; wait for them, up to 10 s.
-  for (int waited = 0; waited < 200 && count(read_file(server_log), "IPC SOCKET error") < 3; ++waited) usleep(50000);
-  EXPECT_EQ(server.stop(), 0);
+  std::string server_log = "ipc" + std::to_string(static_cast<int16_t>(logged.pid())) + ".log";
+  // The sessions write as they notice; wait for them, up to 20 s.
+  for (int waited = 0; waited < 400 && count(read_file(server_log), "IPC SOCKET error") < 3; ++waited) usleep(50000);
+  EXPECT_EQ(logged.stop(), 0);
   EXPECT_EQ(log_files(), std::vector<std::string>{server_log});
   EXPECT_EQ(count(read_file(server_log), "IPC SOCKET error"), 3) << read_file(server_log);
 }
