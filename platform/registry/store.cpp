@@ -32,7 +32,6 @@ enum Sql : int {
   kRelease,
   kRollbackTo,
   kFindChild,
-  kKeyExists,
   kInsertKey,
   kHasChildren,
   kDeleteKey,
@@ -63,7 +62,6 @@ const char *const kSqlText[kSqlCount] = {
     "RELEASE registry_call",
     "ROLLBACK TO registry_call",
     "SELECT id FROM keys WHERE parent = ? AND name = ?",
-    "SELECT 1 FROM keys WHERE id = ?",
     "INSERT INTO keys(parent, name) VALUES(?, ?)",
     "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
     "DELETE FROM keys WHERE id = ?",
@@ -682,26 +680,17 @@ LONG HiveStore::create(KeyId parent, const std::vector<std::string> &names, KeyI
   return status;
 }
 
-LONG HiveStore::exists(KeyId id) {
-  LONG status = open(Mode::kRead);
-  if (status != ERROR_SUCCESS) return status;
-  if (!m_db) return id == kRootKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
-  Statement s(m_db, slot(kKeyExists), kKeyExists);
-  s.bind(1, id);
-  int rc = s.step();
-  if (rc == SQLITE_ROW) return ERROR_SUCCESS;
-  return rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
-}
+LONG HiveStore::exists(KeyId id) { return key_name(id, nullptr); }
 
 LONG HiveStore::key_name(KeyId id, std::string *name) {
-  name->clear();
+  if (name) name->clear();
   LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) return id == kRootKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
   Statement s(m_db, slot(kKeyName), kKeyName);
   s.bind(1, id);
   int rc = s.step();
-  if (rc == SQLITE_ROW) *name = s.text(0);
+  if (rc == SQLITE_ROW && name) *name = s.text(0);
   return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
 }
 

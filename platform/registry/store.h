@@ -72,7 +72,7 @@ class HiveStore {
   // transaction): keys[0] is the key itself, the others follow ordered by parent and then by name, so
   // that each key's subkeys come in the order they enumerate. ERROR_KEY_DELETED when the key is gone.
   LONG read_tree(KeyId id, std::vector<TreeKey> *keys);
-  // The key's name as stored ("" for the root); ERROR_KEY_DELETED when it is gone.
+  // The key's name as stored ("" for the root; name may be null); ERROR_KEY_DELETED when it is gone.
   LONG key_name(KeyId id, std::string *name);
   LONG set(KeyId id, const std::string &name, DWORD type, const std::string &data);
   // Deletes the child named name of parent with its values; ERROR_ACCESS_DENIED while it has children.
