@@ -134,7 +134,8 @@ TARGETS = [
      "x", "<=", 20),
     (17, "OmraGetConnectionList of 99 connections, CPU time per listing",
      lambda r: r.seconds(LISTING, "BM_OmraGetConnectionList", "cpu_time") * 1000, "ms", "<=", 3,
-     lambda r: f"bare SQLite select of the same values {r.seconds(LISTING, 'BM_BareSqliteSelect', 'cpu_time') * 1000:.2f} ms"),
+     lambda r: f"after a change {r.seconds(LISTING, 'BM_OmraGetConnectionListAfterAChange', 'cpu_time') * 1000:.2f} ms;"
+               f" bare SQLite select of the same values {r.seconds(LISTING, 'BM_BareSqliteSelect', 'cpu_time') * 1000:.2f} ms"),
     (17, "portico list of 99 / odbcinst -q -s of 99 (whole process)",
      lambda r: ratio(r.value(STORE, "list_99"), r.value(STORE, "odbcinst_99")), "x", "<=", 3),
     (17, "portico list of 1,000 / of 99 (whole process)",

@@ -1,7 +1,8 @@
 // OmraGetConnectionList over a store of 99 user connections with 12 values and 10 user variables each,
 // and 20 default variables of the machine (which every listed connection merges with its own). Besides
 // the time, it reports how many registry calls the listing makes per connection: this program defines
-// the registry functions itself, counts each call and passes it on to the platform library's own.
+// the registry functions itself, counts each call and passes it on to the platform library's own. A
+// listing of an unchanged store is measured beside one after another connection changed it.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -151,6 +152,26 @@ void BM_OmraGetConnectionList(benchmark::State &state) {
   state.counters["calls_per_connection"] = static_cast<double>(total) / kConnections;
 }
 BENCHMARK(BM_OmraGetConnectionList)->Unit(benchmark::kMillisecond);
+
+// The same listing when another connection has changed the store since the last one, so that nothing
+// read before may be given again: one value of one connection is rewritten between listings.
+void BM_OmraGetConnectionListAfterAChange(benchmark::State &state) {
+  HKEY connection = nullptr;
+  std::string path = std::string(kStorePath) + "\\Connection 00";
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &connection) != ERROR_SUCCESS) {
+    state.SkipWithError("the first connection does not open");
+    return;
+  }
+  unsigned long round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    omra_bench::set_text(connection, "path", "/data/changed" + std::to_string(++round));
+    state.ResumeTiming();
+    if (list_once() != kConnections) state.SkipWithError("the list does not hold the 99 connections");
+  }
+  RegCloseKey(connection);
+}
+BENCHMARK(BM_OmraGetConnectionListAfterAChange)->Unit(benchmark::kMillisecond);
 
 // The registry's part of the listing: the store key with every connection below it, read whole.
 void BM_OmraRegReadTree(benchmark::State &state) {

@@ -869,12 +869,12 @@ namespace {
 
 // Nests the keys of a subtree read whole: keys[at] with its values, and its subkeys, which are the run
 // of keys that runs gives for its id.
-void nest(std::vector<TreeKey> &keys, const std::unordered_map<KeyId, std::pair<size_t, size_t>> &runs, size_t at,
+void nest(const std::vector<TreeKey> &keys, const std::unordered_map<KeyId, std::pair<size_t, size_t>> &runs, size_t at,
           OmraRegistryTree *out) {
-  TreeKey &key = keys[at];
-  out->name = std::move(key.name);
+  const TreeKey &key = keys[at];
+  out->name = key.name;
   out->values.reserve(key.values.size());
-  for (StoredValue &v : key.values) out->values.push_back({std::move(v.name), v.type, std::move(v.data)});
+  for (const StoredValue &v : key.values) out->values.push_back({v.name, v.type, v.data});
   auto run = runs.find(key.id);
   if (run == runs.end()) return;
   out->subkeys.resize(run->second.second - run->second.first);
@@ -882,11 +882,13 @@ void nest(std::vector<TreeKey> &keys, const std::unordered_map<KeyId, std::pair<
 }
 
 LONG read_stored_tree(const Key &key, OmraRegistryTree *tree) {
-  std::vector<TreeKey> keys;
-  LONG status = store_of(key).read_tree(key.id, &keys);
+  std::shared_ptr<const std::vector<TreeKey>> read;
+  LONG status = store_of(key).read_tree(key.id, &read);
   if (status != ERROR_SUCCESS) return status;
+  const std::vector<TreeKey> &keys = *read;
   // After the key itself, the keys come ordered by parent: each parent's subkeys are one run.
   std::unordered_map<KeyId, std::pair<size_t, size_t>> runs;
+  runs.reserve(keys.size());
   for (size_t i = 1; i < keys.size(); ++i) {
     auto [run, added] = runs.try_emplace(keys[i].parent, i, i + 1);
     if (!added) run->second.second = i + 1;

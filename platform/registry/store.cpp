@@ -50,6 +50,7 @@ enum Sql : int {
   kValuesOf,
   kSubkeysOf,
   kValuesBelow,
+  kDataVersion,
   kSqlCount
 };
 
@@ -85,6 +86,7 @@ const char *const kSqlText[kSqlCount] = {
     " WHERE k.parent = ? ORDER BY k.name",
     "SELECT v.key, v.name, v.type, v.data FROM keys k JOIN vals v ON v.key = k.id WHERE k.parent = ?"
     " ORDER BY k.name, v.id",
+    "PRAGMA data_version",
 };
 
 class Statement {
@@ -276,6 +278,7 @@ void HiveStore::close() {
   m_db = nullptr;
   m_read_only = false;
   m_missing = false;
+  m_tree_cache = TreeCache();
 }
 
 sqlite3_stmt **HiveStore::slot(int which) {
@@ -389,12 +392,13 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
     return ERROR_CANTOPEN;
   }
 
-  int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+  // Every call reaches a store under the registry's lock, so the connection needs no lock of SQLite's.
+  int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK || access(path.c_str(), W_OK) != 0) {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (mode == Mode::kWrite) return ERROR_ACCESS_DENIED;
-    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_close_v2(m_db);
       m_db = nullptr;
@@ -694,13 +698,21 @@ LONG HiveStore::key_name(KeyId id, std::string *name) {
   return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
 }
 
-LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
-  keys->clear();
+LONG HiveStore::data_version(int64_t *version) {
+  Statement s(m_db, slot(kDataVersion), kDataVersion);
+  int rc = s.step();
+  if (rc == SQLITE_ROW) *version = s.integer(0);
+  return step_status(rc);
+}
+
+LONG HiveStore::read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> *keys) {
+  keys->reset();
   LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) {
     if (id != kRootKey) return ERROR_KEY_DELETED;
-    keys->push_back(TreeKey{id, 0, std::string(), {}});  // no file yet: an empty hive
+    // No file yet: an empty hive.
+    *keys = std::make_shared<const std::vector<TreeKey>>(1, TreeKey{id, 0, std::string(), {}});
     return ERROR_SUCCESS;
   }
   // Outside a transaction the walk is a read transaction of its own, so that it sees one moment.
@@ -710,15 +722,34 @@ LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
     status = step_status(begin.step());
     if (status != ERROR_SUCCESS) return status;
   }
-  std::string name;
-  status = key_name(id, &name);
-  if (status != ERROR_SUCCESS) {
-    if (own) {
-      Statement commit(m_db, slot(kCommit), kCommit);
-      commit.step();
+  // The version is read inside the read transaction, so it is the version of what the walk sees.
+  int64_t version = 0;
+  const int64_t changes = sqlite3_total_changes64(m_db);
+  status = data_version(&version);
+  if (status == ERROR_SUCCESS && m_tree_cache.keys && m_tree_cache.id == id && m_tree_cache.data_version == version &&
+      m_tree_cache.changes == changes) {
+    *keys = m_tree_cache.keys;
+  } else if (status == ERROR_SUCCESS) {
+    auto read = std::make_shared<std::vector<TreeKey>>();
+    status = read_tree_rows(id, read.get());
+    if (status == ERROR_SUCCESS) {
+      *keys = read;
+      // A write transaction's reads are not kept: they may hold its writes, which a rollback undoes.
+      m_tree_cache = m_txn_write ? TreeCache() : TreeCache{id, version, changes, *keys};
     }
-    return status;
   }
+  if (own) {
+    Statement commit(m_db, slot(kCommit), kCommit);
+    commit.step();
+  }
+  return status;
+}
+
+// The rows of read_tree, inside the read transaction it opened.
+LONG HiveStore::read_tree_rows(KeyId id, std::vector<TreeKey> *keys) {
+  std::string name;
+  LONG status = key_name(id, &name);
+  if (status != ERROR_SUCCESS) return status;
   keys->push_back(TreeKey{id, 0, name, {}});
   int rc = SQLITE_DONE;
   std::vector<bool> has_subkeys{true};
@@ -780,15 +811,7 @@ LONG HiveStore::read_tree(KeyId id, std::vector<TreeKey> *keys) {
     values.bind(1, (*keys)[at].id);
     take_values(values, first);
   }
-  if (own) {
-    Statement commit(m_db, slot(kCommit), kCommit);
-    commit.step();
-  }
-  if (rc != SQLITE_DONE) {
-    keys->clear();
-    return status_of(rc);
-  }
-  return ERROR_SUCCESS;
+  return rc == SQLITE_DONE ? ERROR_SUCCESS : status_of(rc);
 }
 
 LONG HiveStore::subkey_at(KeyId id, DWORD index, std::string *name, Cursor *cursor) {

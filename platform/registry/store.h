@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,11 @@ class HiveStore {
   LONG subkey_names(KeyId id, std::vector<std::string> *names);
   LONG value_at(KeyId id, DWORD index, StoredValue *value, Cursor *cursor);
   LONG query(KeyId id, const std::string &name, StoredValue *value);
-  // The key id and every key below it, read by one statement (so as of one moment even outside a
-  // transaction): keys[0] is the key itself, the others follow ordered by parent and then by name, so
+  // The key id and every key below it, read in one read transaction (so as of one moment even outside
+  // a transaction): keys[0] is the key itself, the others follow ordered by parent and then by name, so
   // that each key's subkeys come in the order they enumerate. ERROR_KEY_DELETED when the key is gone.
-  LONG read_tree(KeyId id, std::vector<TreeKey> *keys);
+  // The last tree read is kept and given again while the store has not changed since.
+  LONG read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> *keys);
   // The key's name as stored ("" for the root; name may be null); ERROR_KEY_DELETED when it is gone.
   LONG key_name(KeyId id, std::string *name);
   LONG set(KeyId id, const std::string &name, DWORD type, const std::string &data);
@@ -109,6 +111,10 @@ class HiveStore {
   LONG begin_write(Write kind = Write::kSteps);
   LONG finish_write(LONG status, Write kind = Write::kSteps);
   LONG find_child(KeyId parent, const std::string &name, KeyId *id);
+  LONG read_tree_rows(KeyId id, std::vector<TreeKey> *keys);
+  // SQLite's data version of the open read transaction: it moves with every commit of another
+  // connection, in this process or another, and never with this connection's own.
+  LONG data_version(int64_t *version);
   // Where the statement numbered which is kept once prepared for this connection.
   sqlite3_stmt **slot(int which);
   // The result when a walk or look-up found nothing: ERROR_KEY_DELETED when the key is gone, else absent.
@@ -127,6 +133,15 @@ class HiveStore {
   enum class Txn { kNone, kPending, kOpen } m_txn = Txn::kNone;
   bool m_txn_write = false;
   LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error
+  // The last subtree read whole, valid while neither another connection (the data version) nor this one
+  // (its count of changed rows) has changed the store. Trees read after a write transaction's own
+  // writes are never kept: a rollback would undo them without moving either count.
+  struct TreeCache {
+    KeyId id = 0;
+    int64_t data_version = 0;
+    int64_t changes = 0;
+    std::shared_ptr<const std::vector<TreeKey>> keys;
+  } m_tree_cache;
 };
 
 // The result code for an SQLite result.

@@ -187,9 +187,10 @@ OMRAPLATFORM_API LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM 
 // Not a Windows call: the key at sub_key below key (null or "" for key itself) with everything below it,
 // read at one moment (a key under a transaction reads the transaction's snapshot). Subkeys come in the
 // order RegEnumKeyEx gives them and values in the order of RegEnumValue, with their data as stored. A
-// key in a store is read by one statement of the store, however many keys lie below it, which makes
-// this the cheap way to read a whole subtree; keys in unixODBC's files, or above them, are walked key
-// by key. *tree is left empty on failure.
+// key in a store is read a level at a time, however many keys lie below it, which makes this the cheap
+// way to read a whole subtree; the last subtree read is kept and given again, without reading the store,
+// for as long as no write (of this process or another) has changed the store since. Keys in unixODBC's
+// files, or above them, are walked key by key. *tree is left empty on failure.
 struct OmraRegistryTree {
   struct Value {
     std::string name;

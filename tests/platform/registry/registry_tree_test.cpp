@@ -1,6 +1,9 @@
 // Reading a whole subtree at once: the same keys, values, data and order as walking it call by call, in
-// the store and in unixODBC's files; a transaction's own writes and snapshot; and the errors of a call.
+// the store and in unixODBC's files; a transaction's own writes and snapshot; a tree read again after
+// any change, from whichever connection or process; and the errors of a call.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -164,6 +167,80 @@ TEST(RegistryTree, ReadsATransactionsOwnWritesAndItsSnapshot) {
   EXPECT_EQ(read_whole(HKEY_CURRENT_USER, "SOFTWARE\\TreeTxn"), in_transaction);
   CloseHandle(reader);
   CloseHandle(writer);
+}
+
+TEST(RegistryTree, AReadAfterAnyChangeShowsTheChange) {
+  // Each step reads the tree first, so that a kept copy of it exists, then changes the store in another
+  // way, and requires the next read to match the calls, which read the store itself.
+  const char *path = "SOFTWARE\\TreeFresh";
+  KeyHandle conn;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\TreeFresh\\Conn", conn.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(conn, "server", "first"), ERROR_SUCCESS);
+  auto read_then = [&](const char *what, auto change) {
+    std::string before = read_whole(HKEY_CURRENT_USER, path);
+    EXPECT_EQ(read_whole(HKEY_CURRENT_USER, path), before) << what;
+    change();
+    std::string after = read_whole(HKEY_CURRENT_USER, path);
+    EXPECT_EQ(after, read_by_calls(HKEY_CURRENT_USER, path, "TreeFresh")) << what;
+    return after;
+  };
+  auto in_transaction = [&](DWORD options, auto work, bool commit) {
+    HANDLE txn = CreateTransaction(nullptr, nullptr, options, 0, 0, 0, nullptr);
+    KeyHandle key;
+    ASSERT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, key.out(), txn, nullptr), ERROR_SUCCESS);
+    work(static_cast<HKEY>(key));
+    EXPECT_TRUE(commit ? CommitTransaction(txn) : RollbackTransaction(txn));
+    CloseHandle(txn);
+  };
+
+  // A write through the connection that read.
+  EXPECT_NE(read_then("own write", [&] { ASSERT_EQ(set_string(conn, "server", "second"), ERROR_SUCCESS); }).find("=second"),
+            std::string::npos);
+  // A write committed through a transaction's connection, after its reads.
+  EXPECT_NE(read_then("committed transaction",
+                      [&] {
+                        in_transaction(TRANSACTION_FOR_WRITING, [&](HKEY key) {
+                          read_whole(key, nullptr);
+                          KeyHandle added;
+                          ASSERT_EQ(create(key, "Added", added.out()), ERROR_SUCCESS);
+                          ASSERT_EQ(set_string(added, "at", "added"), ERROR_SUCCESS);
+                          EXPECT_NE(read_whole(key, nullptr).find("[Added]"), std::string::npos);
+                        }, true);
+                      })
+                .find("[Added]"),
+            std::string::npos);
+  // Transactions reuse their connections: a read transaction, then a write transaction on the same
+  // connection that reads its own write and rolls back, then a read transaction again.
+  std::string kept;
+  in_transaction(0, [&](HKEY key) { kept = read_whole(key, nullptr); }, true);
+  in_transaction(TRANSACTION_FOR_WRITING, [&](HKEY key) {
+    KeyHandle undone;
+    ASSERT_EQ(create(key, "Undone", undone.out()), ERROR_SUCCESS);
+    EXPECT_NE(read_whole(key, nullptr).find("[Undone]"), std::string::npos);
+  }, false);
+  in_transaction(0, [&](HKEY key) { EXPECT_EQ(read_whole(key, nullptr), kept); }, true);
+  EXPECT_EQ(read_whole(HKEY_CURRENT_USER, path), kept);
+  // Another process's write and delete.
+  EXPECT_EQ(read_then("other process",
+                      [&] {
+                        pid_t child = fork();
+                        ASSERT_GE(child, 0);
+                        if (child == 0) {
+                          HKEY key = nullptr;
+                          bool ok = RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\TreeFresh\\Conn", 0, KEY_ALL_ACCESS, &key) ==
+                                        ERROR_SUCCESS &&
+                                    set_string(key, "server", "from the child") == ERROR_SUCCESS &&
+                                    RegCloseKey(key) == ERROR_SUCCESS &&
+                                    RegDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\TreeFresh\\Added") == ERROR_SUCCESS;
+                          _exit(ok ? 0 : 1);
+                        }
+                        int status = 0;
+                        ASSERT_EQ(waitpid(child, &status, 0), child);
+                        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                      })
+                .find("[Added]"),
+            std::string::npos);
+  EXPECT_NE(read_whole(HKEY_CURRENT_USER, path).find("=from the child"), std::string::npos);
 }
 
 TEST(RegistryTree, ErrorsAreThoseOfTheCalls) {
