@@ -297,7 +297,7 @@ TEST(PorticoConnections, VariablesAreSetRemovedAndShownWithTheDefaults) {
 }
 
 // Another program may store a value longer than any buffer: it is read whole, hides nothing after it,
-// and a later save keeps it and everything else.
+// and a later save keeps it and everything else; an export, which import would refuse, is not written.
 TEST(PorticoConnections, ALongStoredValueHidesNothingAndASaveKeepsIt) {
   ASSERT_EQ(cli("add East --server e1 --user ann --password-stdin --var LEVEL=3", "pw\n").status, 0);
   const std::string key = "SOFTWARE\\OMRA\\Connection Names\\East";
@@ -323,6 +323,18 @@ TEST(PorticoConnections, ALongStoredValueHidesNothingAndASaveKeepsIt) {
   check("after an edit");
   ASSERT_EQ(cli("vars East --set MODE=fast").status, 0);
   check("after a variables save");
+
+  // An export is refused rather than written in a form its own import would refuse.
+  Outcome exported = cli("export --output east.json");
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_EQ(exported.output, "portico: connection 'East' has a \"path\" longer than 50 characters, which is all a "
+                             "connection carries; nothing exported\n");
+  omra::test::put_sz(HKEY_CURRENT_USER, key, "path", "/short");
+  exported = cli("export --output east.json");
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_EQ(exported.output, "portico: connection 'East': the description of the variable 'LEVEL' is longer than 99 "
+                             "characters, which is all a connection keeps; nothing exported\n");
+  EXPECT_FALSE(omra::test::file_exists("east.json"));
 }
 
 // A variable key the store refuses to delete (it has keys of its own two levels down) is no success.

@@ -25,6 +25,16 @@ std::string option_too_long(const std::string &option, const std::string &text) 
   return "";
 }
 
+std::string field_too_long(const ConnectionDoc &doc) {
+  for (const ConnectionField &field : kConnectionFields) {
+    if ((doc.*field.text).size() > field.limit) {
+      return std::string("a \"") + field.member + "\" longer than " + std::to_string(field.limit) +
+             " characters, which is all a connection carries";
+    }
+  }
+  return "";
+}
+
 std::string variable_too_long(const VariableDoc &variable) {
   constexpr size_t kSlot = 49, kDescription = 99;
   if (variable.name.size() + 1 + variable.value.size() > kSlot) {
@@ -151,6 +161,17 @@ bool export_text(const std::vector<ConnectionDoc> &connections, std::string *tex
                "\" is not UTF-8 text, which an export cannot carry unchanged; nothing exported";
       return false;
     }
+    // What import would refuse is not written: a file that cannot be read back is no backup.
+    if (std::string too_long = field_too_long(doc); !too_long.empty()) {
+      *error = "connection '" + doc.name + "' has " + too_long + "; nothing exported";
+      return false;
+    }
+    for (const VariableDoc &variable : doc.variables) {
+      if (std::string too_long = variable_too_long(variable); !too_long.empty()) {
+        *error = "connection '" + doc.name + "': " + too_long + "; nothing exported";
+        return false;
+      }
+    }
     list.push_back(connection_object(doc, true, true));
   }
   document["connections"] = std::move(list);
@@ -257,12 +278,9 @@ class ExportReader {
         return false;
       }
     }
-    for (const ConnectionField &field : kConnectionFields) {
-      if ((doc->*field.text).size() > field.limit) {
-        *error = std::string("has a \"") + field.member + "\" longer than " + std::to_string(field.limit) +
-                 " characters, which is all a connection carries";
-        return false;
-      }
+    if (std::string too_long = field_too_long(*doc); !too_long.empty()) {
+      *error = "has " + too_long;
+      return false;
     }
     if (object.contains("password") && !password(object, &doc->scrambled_password)) {
       *error = version_ == kRawPasswordVersion

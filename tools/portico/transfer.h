@@ -81,6 +81,10 @@ extern const ConnectionField kConnectionFields[5];
 // empty when it fits or the option names no such field.
 std::string option_too_long(const std::string &option, const std::string &text);
 
+// When a field of doc is longer than the record carries, what is wrong ('a "path" longer than 50
+// characters, ...', the field named as in the export); empty when every field fits.
+std::string field_too_long(const ConnectionDoc &doc);
+
 // A variable takes one slot of the record: its name, "=" and its value in at most 49 characters, and
 // a description of at most 99. Empty when the variable fits, else one line saying what does not.
 std::string variable_too_long(const VariableDoc &variable);
