@@ -167,6 +167,10 @@ TEST_P(UnwritableLog, GivesTheSameCodesAndTextsAsAWritableOne) {
 
   // The writable run's entries went to TRLIPC_LOG_DIR and name the failure; none is in the current directory.
   EXPECT_GE(count(log, "= (" + std::to_string(f.code) + ")"), 1) << log;
+  // A connect that failed is closed without a report of its own: there was no connection to shut down.
+  if (f.call == Call::kNone) {
+    EXPECT_EQ(count(log, "err = ("), count(log, "err = (" + std::to_string(f.code) + ")")) << log;
+  }
   EXPECT_FALSE(omra::test::file_exists(std::string("ipc") + std::to_string(static_cast<short>(getpid())) + ".log"));
   if (f.code == 714) {
     EXPECT_NE(read_file(log_dir + "/pardex.log").find("The server unexpectedly shut down."), std::string::npos);

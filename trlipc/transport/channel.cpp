@@ -78,6 +78,9 @@ void free_slot(ipc_channel *c) {
 // Ends the channel's transport connection; the endpoint is gone afterwards whatever the result.
 int shut_down(ipc_channel *c) {
   ipc_dump_event(EV_DISCONNECTING, c, 0);
+  // A transport connect that failed left no connection (its endpoint is -1): nothing to shut down, and
+  // no failure to report.
+  if (c->endpoint < 0) return 0;
   int rc = c->ops ? c->ops->tp_shutdown(c->endpoint) : 0;
   if (rc == 0) c->endpoint = -1;
   return rc;
