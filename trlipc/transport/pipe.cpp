@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "transport/errors.h"
@@ -35,12 +37,13 @@ struct PipeSlot {
 PipeSlot g_slots[kPipeSlots + 1];  // numbered 1 to 128; element 0 is never used
 ErrorStore g_store(kPipeErrors);
 std::string g_command_line;
-// Children whose slot was closed before they ended; reaped on later calls.
+// Children whose slot was closed before they ended and for which no thread could be started; reaped on
+// later calls.
 std::vector<pid_t> g_unreaped;
 
 constexpr int kSenseSleepMs = 20;
-// How long a closing slot waits for its child to end.
-constexpr int kChildEndMs = 2000;
+// How long a closing slot waits for its child to end before a thread of its own takes the wait over.
+constexpr int kChildEndMs = 20;
 // Descriptors handed to the child stay clear of standard input, output and error.
 constexpr int kLowestChildHandle = 3;
 
@@ -72,14 +75,26 @@ bool reap_within(pid_t child) {
   }
 }
 
+// Waits for a child that did not end with its pipes in a thread of its own: the caller goes on, and the
+// child is reaped the moment it ends. Without a thread, a later pipe call reaps it.
+void reap_in_background(pid_t child) {
+  try {
+    std::thread([child] {
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error &) {
+    g_unreaped.push_back(child);
+  }
+}
+
 void close_slot(PipeSlot &slot) {
   if (slot.read >= 0) ::close(slot.read);
   if (slot.write >= 0 && slot.write != slot.read) ::close(slot.write);
   slot.read = slot.write = -1;
-  // A child ends once its pipes close, usually within moments: it is reaped here, so that it does not
-  // stay a zombie until the next pipe call. One that goes on running is not waited for; a later call
-  // reaps it once it has ended.
-  if (slot.child > 0 && !reap_within(slot.child)) g_unreaped.push_back(slot.child);
+  // A child ends once its pipes close, usually within moments: it is reaped here. One that goes on
+  // running is not waited for, and does not stay a zombie either once it ends.
+  if (slot.child > 0 && !reap_within(slot.child)) reap_in_background(slot.child);
   slot.child = 0;
   reap_children();
 }

@@ -156,6 +156,15 @@ bool not_yet_reaped(pid_t child) {
   return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
+// Whether child is reaped (by someone else) within about seconds; polls without any pipe call.
+bool reaped_within_seconds(pid_t child, int seconds) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (!not_yet_reaped(child)) return true;
+    usleep(10000);
+  }
+  return !not_yet_reaped(child);
+}
+
 TEST_F(PipeTest, AChildIsReapedWhenItsSlotClosesAndOneThatRunsOnIsNotWaitedFor) {
   int slot = connect(echo_program());
   ASSERT_EQ(slot, 128);
@@ -163,8 +172,9 @@ TEST_F(PipeTest, AChildIsReapedWhenItsSlotClosesAndOneThatRunsOnIsNotWaitedFor) 
   ASSERT_GT(echo, 0);
   EXPECT_TRUE(not_yet_reaped(echo));
   ASSERT_EQ(ops.tp_shutdown(slot), 0);
-  EXPECT_FALSE(not_yet_reaped(echo)) << "the child ended with its pipes and was reaped at once";
   EXPECT_EQ(pipe_slot_child(slot), 0);
+  // Reaped by the close, or, when it took longer to end than the close waits, as soon as it ended.
+  EXPECT_TRUE(reaped_within_seconds(echo, 5)) << "the child ended with its pipes and was not reaped";
 
   // A child that does not end with its pipes: the close returns while it runs on.
   slot = connect(script("stays_child.sh", "exec sleep 60"));
@@ -173,15 +183,9 @@ TEST_F(PipeTest, AChildIsReapedWhenItsSlotClosesAndOneThatRunsOnIsNotWaitedFor) 
   ASSERT_EQ(ops.tp_shutdown(slot), 0);
   EXPECT_EQ(kill(stays, 0), 0) << "still running";
   ASSERT_TRUE(not_yet_reaped(stays));
-  // Once it has ended, a later pipe call reaps it.
+  // Once it has ended it is reaped, without any further pipe call.
   ASSERT_EQ(kill(stays, SIGKILL), 0);
-  bool reaped = false;
-  for (int i = 0; i < 500 && !reaped; ++i) {  // bounded: about 5 seconds
-    ASSERT_EQ(ops.tp_shutdown(5), 0);
-    reaped = !not_yet_reaped(stays);
-    if (!reaped) usleep(10000);
-  }
-  EXPECT_TRUE(reaped);
+  EXPECT_TRUE(reaped_within_seconds(stays, 5)) << "a zombie until the next pipe call";
 }
 
 TEST_F(PipeTest, AWriterThatIsGoneEndsTheReceiveWith1108) {
