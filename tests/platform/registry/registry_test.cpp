@@ -262,7 +262,9 @@ TEST(Registry, AStoreWithoutTheValueOrderIndexGetsItAndKeepsItsOrder) {
 class DeletedIds : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    m_path = omra::test::temp_dir() + (GetParam() ? "/version1.db" : "/fresh.db");
+    // A file of its own for every test, also when they all run in one process.
+    static int made = 0;
+    m_path = omra::test::temp_dir() + (GetParam() ? "/version1-" : "/fresh-") + std::to_string(++made) + ".db";
     if (GetParam()) make_version1_store(m_path);
     use_user_store(m_path);
   }
