@@ -1,5 +1,5 @@
-// zentrixd run as a program: its help, its refusal of an unknown scenario, and the launcher that starts
-// it for the portico command, the tests and the benchmarks.
+// zentrixd run as a program: its help, its refusal of an unknown scenario and of files it cannot use,
+// and the launcher that starts it for the portico command, the tests and the benchmarks.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "shell_run.h"
 #include "zentrixd_launcher.h"
@@ -56,6 +57,26 @@ TEST(ZentrixdCommand, AnUnknownScenarioExits2NamingTheKnownOnes) {
   EXPECT_NE(run.err.find("echo)"), std::string::npos) << run.err;
   EXPECT_EQ(zentrixd_run("--scenario delay=soon").status, 2);
   EXPECT_EQ(zentrixd_run("--frobnicate 1").status, 2);
+}
+
+TEST(ZentrixdCommand, AFileThatCannotBeUsedIsOneLineWithoutTheUsage) {
+  // A mistake on the command line is followed by the usage; a file's refusal names the file and stops there.
+  EXPECT_NE(zentrixd_run("--frobnicate 1").err.find("\nusage: zentrixd "), std::string::npos);
+  std::ofstream("open-accounts") << "trl:alice:secret\n";
+  ASSERT_EQ(chmod("open-accounts", 0644), 0);
+  std::ofstream("bad.conf") << "port 0\nrefused-status twelve\n";
+  const std::pair<const char *, const char *> cases[] = {
+      {"--accounts open-accounts",
+       "zentrixd: the accounts file open-accounts may be read or changed by others (mode 0644); make it 0600\n"},
+      {"--accounts no-such-file", "zentrixd: cannot read the accounts file no-such-file\n"},
+      {"--config bad.conf", "zentrixd: bad.conf: bad refused-status: twelve\n"},
+  };
+  for (const auto &[words, expected] : cases) {
+    ZentrixdRun run = zentrixd_run(words);
+    EXPECT_EQ(run.status, 2) << words;
+    EXPECT_EQ(run.err, expected) << words;
+    EXPECT_EQ(run.out, "") << words;
+  }
 }
 
 TEST(ZentrixdLauncher, StartsReadsThePortAndStops) {

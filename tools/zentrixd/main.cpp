@@ -71,7 +71,7 @@ int main(int argc, char **argv) {
   zentrixd::Config config;
   std::string error;
   if (!zentrixd::parse_options(argc, argv, &config, &error)) {
-    std::fprintf(stderr, "zentrixd: %s\n%s", error.c_str(), zentrixd::usage().c_str());
+    std::fprintf(stderr, "zentrixd: %s\n%s", error.c_str(), config.refused_in_file ? "" : zentrixd::usage().c_str());
     return 2;
   }
   if (config.help) {

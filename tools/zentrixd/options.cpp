@@ -104,17 +104,20 @@ bool read_accounts(const std::string &path, Config *config, std::string *error, 
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       *error = "cannot read the accounts file " + path;
+      config->refused_in_file = true;
       return false;
     }
     if (st.st_mode & 077) {
       char mode[8];
       std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
       *error = "the accounts file " + path + " may be read or changed by others (mode " + mode + "); make it 0600";
+      config->refused_in_file = true;
       return false;
     }
     file.open(path);
     if (!file) {
       *error = "cannot read the accounts file " + path;
+      config->refused_in_file = true;
       return false;
     }
     in = &file;
@@ -128,6 +131,7 @@ bool read_accounts(const std::string &path, Config *config, std::string *error, 
     if (!add_account(line.substr(start), config, error)) {
       *error = (path == "-" ? std::string("standard input") : path) + ", line " + std::to_string(number) + ": " +
                *error;
+      config->refused_in_file = true;
       return false;
     }
   }
@@ -246,11 +250,13 @@ const OptionRow *find_option(const std::string &name) {
 bool read_config(const std::string &path, Config *config, std::string *error, int depth) {
   if (depth > 4) {
     *error = "config files nest too deeply: " + path;
+    config->refused_in_file = true;
     return false;
   }
   std::ifstream in(path);
   if (!in) {
     *error = "cannot read config file " + path;
+    config->refused_in_file = true;
     return false;
   }
   std::string line;
@@ -265,9 +271,15 @@ bool read_config(const std::string &path, Config *config, std::string *error, in
     const OptionRow *option = find_option(name);
     if (!option) {
       *error = "unknown option in " + path + ": " + name;
+      config->refused_in_file = true;
       return false;
     }
-    if (!option->apply(value, config, error, depth + 1)) return false;
+    if (!option->apply(value, config, error, depth + 1)) {
+      // A bad value is named with the file it stands in; a file it names has said which it is.
+      if (!config->refused_in_file) *error = path + ": " + *error;
+      config->refused_in_file = true;
+      return false;
+    }
   }
   return true;
 }

@@ -83,6 +83,9 @@ struct Config {
   int max_connections = 128;
   bool help = false;              // --help: print the usage and exit
   bool version = false;           // --version: print the version and exit
+  // Set with a refusal that concerns an accounts or config file (unreadable, open to others, a bad
+  // line) rather than the command line: the usage would not help.
+  bool refused_in_file = false;
   int32_t server_error_code = 0;  // what function 27 returns
   std::string server_error_text = "No server error.";
   std::string server_version = "5.3-AA    ";  // what function 23 of TRLRPI answers
