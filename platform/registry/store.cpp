@@ -63,7 +63,8 @@ const char *const kSqlText[kSqlCount] = {
     "RELEASE registry_call",
     "ROLLBACK TO registry_call",
     "SELECT id FROM keys WHERE parent = ? AND name = ?",
-    "INSERT INTO keys(parent, name) VALUES(?, ?)",
+    // A parent that another handle deleted gets no child.
+    "INSERT INTO keys(parent, name) SELECT ?1, ?2 WHERE EXISTS(SELECT 1 FROM keys WHERE id = ?1)",
     "SELECT 1 FROM keys WHERE parent = ? LIMIT 1",
     "DELETE FROM keys WHERE id = ?",
     "SELECT name FROM keys WHERE parent = ? AND name >= ? ORDER BY name LIMIT 1",
@@ -158,7 +159,7 @@ class Statement {
 constexpr int kTreeLevels = 8;
 
 // The statement of the keys (values false) or of the values (true) at depth levels below a key (?1):
-// keys with their parent, name and whether they have subkeys, in the order of their names along the
+// keys with their parent, name and (at the last level) whether they have subkeys, in the order of their names along the
 // path; values in the order of their keys, each key's in row order.
 const std::string &level_sql(int depth, bool values) {
   static const std::vector<std::string> texts = [] {
@@ -171,8 +172,10 @@ const std::string &level_sql(int depth, bool values) {
         from += " JOIN keys " + ki + " ON " + ki + ".parent = " + above + ".id";
         order += ", " + ki + ".name";
       }
-      made.push_back("SELECT " + k + ".id, " + k + ".parent, " + k + ".name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = " +
-                     k + ".id) FROM " + from + " WHERE k1.parent = ?1 ORDER BY " + order);
+      // Whether a key has subkeys matters only at the last level, below which the walk goes key by key.
+      std::string has_subkeys = d < kTreeLevels ? "0" : "EXISTS(SELECT 1 FROM keys c WHERE c.parent = " + k + ".id)";
+      made.push_back("SELECT " + k + ".id, " + k + ".parent, " + k + ".name, " + has_subkeys + " FROM " + from +
+                     " WHERE k1.parent = ?1 ORDER BY " + order);
       made.push_back("SELECT v.key, v.name, v.type, v.data FROM " + from + " JOIN vals v ON v.key = " + k +
                      ".id WHERE k1.parent = ?1 ORDER BY " + order + ", v.id");
     }
@@ -662,24 +665,29 @@ LONG HiveStore::find(KeyId parent, const std::vector<std::string> &names, KeyId 
 }
 
 LONG HiveStore::create(KeyId parent, const std::vector<std::string> &names, KeyId *id, bool *created) {
-  LONG status = begin_write();
+  // One level is a look-up and at most one insert, which SQLite undoes by itself when it fails: inside
+  // a transaction it needs no savepoint of its own.
+  const Write kind = names.size() == 1 ? Write::kOneStatement : Write::kSteps;
+  LONG status = begin_write(kind);
   if (status != ERROR_SUCCESS) return status;
-  status = exists(parent);
+  if (names.empty()) status = exists(parent);
   KeyId at = parent;
   *created = false;
+  // A child found shows that its parent is there; an insert asks for the parent's row itself.
   for (size_t i = 0; status == ERROR_SUCCESS && i < names.size(); ++i) {
     status = find_child(at, names[i], &at);
     if (status == ERROR_FILE_NOT_FOUND) {
       Statement insert(m_db, slot(kInsertKey), kInsertKey);
       insert.bind(1, at).bind(2, names[i]);
       status = step_status(insert.step());
+      if (status == ERROR_SUCCESS && sqlite3_changes(m_db) == 0) status = ERROR_KEY_DELETED;
       at = sqlite3_last_insert_rowid(m_db);
       *created = true;
     } else {
       *created = false;
     }
   }
-  status = finish_write(status);
+  status = finish_write(status, kind);
   if (status == ERROR_SUCCESS) *id = at;
   return status;
 }

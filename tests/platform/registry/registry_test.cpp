@@ -303,6 +303,17 @@ TEST_P(DeletedIds, AHandleToADeletedKeyNeverWritesIntoANewKey) {
   EXPECT_EQ(query(old, "v"), "<error 1018>");
   EXPECT_TRUE(value_names(other).empty());
   EXPECT_TRUE(subkeys(old).empty());
+  // Nor does it get subkeys, one level or more, in a transaction or not.
+  KeyHandle child;
+  EXPECT_EQ(create(old, "Child", child.out()), ERROR_KEY_DELETED);
+  EXPECT_EQ(create(old, "Child\\Grandchild", child.out()), ERROR_KEY_DELETED);
+  HANDLE txn = CreateTransaction(nullptr, nullptr, TRANSACTION_FOR_WRITING, 0, 0, 0, nullptr);
+  EXPECT_EQ(RegCreateKeyTransactedA(old, "Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, child.out(), nullptr, txn,
+                                    nullptr),
+            ERROR_KEY_DELETED);
+  EXPECT_TRUE(CommitTransaction(txn));
+  CloseHandle(txn);
+  EXPECT_TRUE(subkeys(other).empty());
   // The highest key deleted while no handle is open, and again: the handle still names only its own key.
   ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Other"), ERROR_SUCCESS);
   KeyHandle third;
