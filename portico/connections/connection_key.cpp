@@ -56,18 +56,26 @@ LONG SetTextValue(HKEY key, LPCTSTR name, LPCTSTR text) {
                        static_cast<DWORD>(std::strlen(data) + 1));
 }
 
+std::vector<CString> SubkeyNames(HKEY key, LONG *result) {
+  std::vector<CString> names;
+  char name[1024];
+  LONG rc = ERROR_SUCCESS;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    rc = RegEnumKeyEx(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) break;
+    names.emplace_back(name, static_cast<int>(length));
+  }
+  if (result) *result = rc == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : rc;
+  return names;
+}
+
 LONG DeleteKeyTree(HKEY hive, const CString &path) {
   HKEY key = nullptr;
   LONG rc = PorticoOpenKey(hive, path, KEY_READ, &key);
   if (rc != ERROR_SUCCESS) return rc;
   // Collect the subkey names first: deleting while enumerating would shift the indexes.
-  std::vector<CString> children;
-  char name[1024];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof name;
-    if (RegEnumKeyEx(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    children.emplace_back(name, static_cast<int>(length));
-  }
+  std::vector<CString> children = SubkeyNames(key);
   RegCloseKey(key);
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
     rc = DeleteKeyTree(hive, path + "\\" + *child);

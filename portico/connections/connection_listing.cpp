@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "connections/key_tree.h"
 #include "connections/variables_merge.h"
 #include "omraplatform/registry.h"
 #include "portico/connect_info.h"
@@ -30,8 +31,7 @@ bool query_text(HKEY key, LPCTSTR name, std::string *text) {
                   ERROR_SUCCESS) {
     return false;
   }
-  data.resize(strnlen(data.data(), size));
-  *text = data;
+  *text = portico::detail::ValueText(data.data(), size);
   return true;
 }
 
@@ -95,7 +95,7 @@ void list_from_tree(HKEY hive, const OmraRegistryTree &store, const std::vector<
     std::string driver_text;
     for (const OmraRegistryTree::Value &value : key.values) {
       if (strcasecmp(value.name.c_str(), "driver") != 0) continue;
-      driver_text.assign(value.data.data(), strnlen(value.data.data(), value.data.size()));
+      driver_text = portico::detail::ValueText(value.data);
       driver = &driver_text;
       break;
     }
@@ -107,7 +107,7 @@ void list_from_tree(HKEY hive, const OmraRegistryTree &store, const std::vector<
     bool too_long = false;
     for (const OmraRegistryTree::Value &value : key.values) {
       too_long = too_long || value.data.size() >= kValueLimit;
-      text.assign(value.data.data(), strnlen(value.data.data(), value.data.size()));
+      text = portico::detail::ValueText(value.data);
       ApplyConnectionValue(value.name.c_str(), text.c_str(), *record);
     }
     if (too_long) {

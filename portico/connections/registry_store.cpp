@@ -3,6 +3,8 @@
 #include "portico/registry_store.h"
 #include "portico/store_transaction.h"
 
+#include "connections/key_tree.h"
+
 #include <cstring>
 
 namespace {
@@ -13,9 +15,8 @@ constexpr DWORD kBufferSize = 1024;
 constexpr size_t kMaxValueName = 16383;
 
 CString data_as_text(const BYTE *data, DWORD size) {
-  const void *nul = std::memchr(data, 0, size);
-  DWORD length = nul ? static_cast<DWORD>(static_cast<const BYTE *>(nul) - data) : size;
-  return CString(reinterpret_cast<const char *>(data), static_cast<int>(length));
+  std::string_view text = portico::detail::ValueText(reinterpret_cast<const char *>(data), size);
+  return CString(text.data(), static_cast<int>(text.size()));
 }
 
 CString join(const CString &path, LPCTSTR name) {

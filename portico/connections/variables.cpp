@@ -34,13 +34,7 @@ LONG delete_variable_key(HKEY variables, const CString &name) {
   HKEY variable = nullptr;
   LONG rc = RegOpenKeyEx(variables, name, 0, KEY_READ | KEY_WRITE, &variable);
   if (rc != ERROR_SUCCESS) return rc;
-  std::vector<CString> children;
-  char child[1024];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof child;
-    if (RegEnumKeyEx(variable, index, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    children.emplace_back(child, static_cast<int>(length));
-  }
+  std::vector<CString> children = portico::detail::SubkeyNames(variable);
   for (auto it = children.rbegin(); it != children.rend(); ++it) RegDeleteKey(variable, *it);
   RegCloseKey(variable);
   return RegDeleteKey(variables, name);
@@ -101,8 +95,8 @@ namespace {
 
 // A value's data as text: up to its first NUL.
 CString data_text(const std::string &data) {
-  size_t length = data.find('\0');
-  return CString(data.data(), static_cast<int>(length == std::string::npos ? data.size() : length));
+  std::string_view text = ValueText(data);
+  return CString(text.data(), static_cast<int>(text.size()));
 }
 
 // The data of the entry called name (matched with case) of a key as the key's cached listing gives its
@@ -196,17 +190,10 @@ LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
   // The key is opened once and worked on through its handle, each variable written once: the cost
   // grows with the number of variables, not with its square (a key wrapper that reloads its listing
   // after every change would read all of them again for each one).
-  std::vector<CString> present;
-  char subkey[1024];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof subkey;
-    LONG listed = RegEnumKeyEx(key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
-    if (listed == ERROR_NO_MORE_ITEMS) break;
-    if (listed != ERROR_SUCCESS) {
-      RegCloseKey(key);
-      return listed;
-    }
-    present.emplace_back(subkey, static_cast<int>(length));
+  std::vector<CString> present = portico::detail::SubkeyNames(key, &rc);
+  if (rc != ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return rc;
   }
   // A variable key goes with the keys directly below it. One that stays (the store refused its deletion)
   // would still be read as a variable: that is the save's failure, and nothing new is written.
