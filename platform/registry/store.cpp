@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -445,7 +446,7 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
   if (status == ERROR_SUCCESS && !m_read_only) {
     // NORMAL is durable against a killed process in WAL mode; only a power loss may lose the last
     // commits, and never leaves a half-written one.
-    status = exec("PRAGMA journal_mode=WAL");
+    status = use_wal();
     if (status == ERROR_SUCCESS) status = exec("PRAGMA synchronous=NORMAL");
     if (status == ERROR_SUCCESS && m_shared_with_readers) keep_journal_files();
   }
@@ -461,6 +462,21 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
   add_order_index();
   if (mode == Mode::kWrite && m_read_only) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
+}
+
+// Switching a store into WAL mode needs it alone for a moment, and SQLite does not wait for that: while
+// another process holds it (setting up a new store at the same moment, or writing before its own
+// switch), the switch is tried again until the busy time-out.
+LONG HiveStore::use_wal() {
+  int waited = 0, pause = 1;
+  for (;;) {
+    LONG status = exec("PRAGMA journal_mode=WAL");
+    if (status != ERROR_BUSY || waited >= kBusyTimeoutMs) return status;
+    struct timespec t = {0, pause * 1000000L};
+    nanosleep(&t, nullptr);
+    waited += pause;
+    pause = std::min(pause * 2, 50);
+  }
 }
 
 // A reader that may write neither the store nor its folder can open a WAL store only while its -wal and

@@ -104,6 +104,7 @@ class HiveStore {
   LONG keep_ids_unique();
   void add_order_index();
   LONG exec(const char *sql);
+  LONG use_wal();
   void keep_journal_files();
   // A write of more than one statement is a savepoint inside a transaction; Write::kOneStatement is one
   // that changes the store with a single statement, which SQLite undoes by itself when it fails.

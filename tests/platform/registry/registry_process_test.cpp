@@ -1,5 +1,5 @@
-// Stores shared between processes: writers at once lose nothing, a writer killed in the middle leaves a
-// store that opens and holds every write it finished.
+// Stores shared between processes: writers at once lose nothing, also when none of them finds the store
+// made yet; a writer killed in the middle leaves a store that opens and holds every write it finished.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -74,6 +74,36 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNoWrite) {
       EXPECT_EQ(query(key, name.c_str()), "data of " + name + std::string(1, '\0'));
     }
   }
+}
+
+TEST(RegistryProcesses, WritersThatFindNoStoreYetAllSetItUpAndWrite) {
+  // Several programs started at once on a machine without a store: each creates it or finds it made,
+  // and none fails while another switches it to its journal mode.
+  constexpr int kRounds = 15, kWriters = 4, kCount = 5;
+  const std::string saved = std::getenv("OMRA_USER_REGISTRY");
+  for (int round = 0; round < kRounds; ++round) {
+    std::string store = omra::test::temp_dir() + "/fresh-" + std::to_string(round) + ".db";
+    setenv("OMRA_USER_REGISTRY", store.c_str(), 1);  // the writers inherit it
+    pid_t writers[kWriters];
+    FILE *outputs[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+      std::string prefix(1, static_cast<char>('a' + w));
+      writers[w] = start_writer("SOFTWARE\\Fresh", prefix.c_str(), kCount, &outputs[w]);
+      ASSERT_GT(writers[w], 0);
+    }
+    int lines = 0;
+    for (int w = 0; w < kWriters; ++w) {
+      lines += count_lines(outputs[w]);
+      std::fclose(outputs[w]);
+      int status = wait_for(writers[w]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", writer " << w;
+    }
+    EXPECT_EQ(lines, kWriters * kCount) << "round " << round;
+    KeyHandle key;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Fresh", 0, KEY_READ, key.out()), ERROR_SUCCESS);
+    EXPECT_EQ(value_names(key).size(), static_cast<size_t>(kWriters * kCount)) << "round " << round;
+  }
+  setenv("OMRA_USER_REGISTRY", saved.c_str(), 1);
 }
 
 TEST(RegistryProcesses, AWriterKilledInTheMiddleLeavesEveryFinishedWrite) {
