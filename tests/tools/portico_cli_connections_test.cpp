@@ -639,6 +639,12 @@ TEST(PorticoConnections, ImportRefusesAHostileFileWhole) {
     EXPECT_NE(run.output.find("nothing imported"), std::string::npos) << c.what;
     EXPECT_EQ(cli("list").output, "No connections.\n") << c.what << ": the connections before it stay unwritten";
   }
+  // One name in both stores of a file, both imported into the user's: the file names it twice there.
+  std::ofstream("twins.json") << file(R"({"name": "Twin", "hive": "user"}, {"name": "TWIN", "hive": "system"})");
+  Outcome twins = cli("import twins.json --user");
+  EXPECT_EQ(twins.status, 1) << twins.output;
+  EXPECT_NE(twins.output.find("connection 'TWIN' is in it twice for"), std::string::npos) << twins.output;
+  EXPECT_EQ(cli("list").output, "No connections.\n");
 }
 
 TEST(PorticoConnections, OneUnreadableConnectionDoesNotHideTheOthers) {

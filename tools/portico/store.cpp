@@ -77,31 +77,35 @@ bool same_name(const std::string &a, const std::string &b) {
   return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
 }
 
-bool blocked_variable(const std::string &name, std::string *equivalent) {
+std::vector<BlockedVariable> blocked_variables() {
+  std::vector<BlockedVariable> blocked;
   CRegistry list;
-  if (!list.OpenKey(HKEY_LOCAL_MACHINE, PORTICO_BLOCKED_NAMES)) return false;
+  if (!list.OpenKey(HKEY_LOCAL_MACHINE, PORTICO_BLOCKED_NAMES)) return blocked;
   for (int i = 0; i < list.Count(); ++i) {
     CString entry;
     list.GetKeyName(i, entry);
-    if (!same_name(entry.str(), name)) continue;
-    CRegistry blocked;
+    CRegistry key;
     CString replacement;
-    if (list.OpenChildKey(entry, blocked)) blocked.GetKeyData("Equivalent Var", replacement);
+    if (list.OpenChildKey(entry, key)) key.GetKeyData("Equivalent Var", replacement);
     replacement.Trim();
-    *equivalent = replacement.str();
-    return true;
+    blocked.push_back({entry.str(), replacement.str()});
   }
-  return false;
+  return blocked;
+}
+
+std::string refuse_blocked(const std::vector<VariableDoc> &variables, const std::vector<BlockedVariable> &blocked) {
+  for (const VariableDoc &variable : variables) {
+    for (const BlockedVariable &entry : blocked) {
+      if (!same_name(entry.name, variable.name)) continue;
+      std::string line = "the variable '" + variable.name + "' may not be set directly on this machine";
+      return entry.equivalent.empty() ? line : line + "; set '" + entry.equivalent + "' instead";
+    }
+  }
+  return "";
 }
 
 std::string refuse_blocked(const std::vector<VariableDoc> &variables) {
-  for (const VariableDoc &variable : variables) {
-    std::string equivalent;
-    if (!blocked_variable(variable.name, &equivalent)) continue;
-    std::string line = "the variable '" + variable.name + "' may not be set directly on this machine";
-    return equivalent.empty() ? line : line + "; set '" + equivalent + "' instead";
-  }
-  return "";
+  return variables.empty() ? std::string() : refuse_blocked(variables, blocked_variables());
 }
 
 StoreResult connection_names(bool system, std::vector<std::string> *names) {

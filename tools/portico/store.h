@@ -84,12 +84,17 @@ StoreResult remove_connection(bool system, const std::string &stored_name, bool 
 // Whether hive's odbc.ini holds a data source (a section) of that name.
 bool data_source_exists(bool system, const std::string &name);
 
-// Whether the machine blocks name as a variable name (its "Block NTRX" list, names compared without
-// regard to case): then *equivalent is the variable to set instead ("" when the list names none).
-bool blocked_variable(const std::string &name, std::string *equivalent);
+// A variable name the machine blocks (its "Block NTRX" list), with the variable to set instead ("" when
+// the list names none).
+struct BlockedVariable {
+  std::string name;
+  std::string equivalent;
+};
+std::vector<BlockedVariable> blocked_variables();
 
-// The first of variables whose name the machine blocks, as one line saying what to set instead; empty
-// when none is blocked.
+// The first of variables whose name is blocked (names compared without regard to case), as one line
+// saying what to set instead; empty when none is. Without a list, the machine's is read.
+std::string refuse_blocked(const std::vector<VariableDoc> &variables, const std::vector<BlockedVariable> &blocked);
 std::string refuse_blocked(const std::vector<VariableDoc> &variables);
 
 // Why Portico's rules refuse to store a connection (its name, each field and each variable, their

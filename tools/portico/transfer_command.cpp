@@ -1,11 +1,13 @@
 // portico export and import: connections and their variables as a JSON file.
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "cli.h"
@@ -173,25 +175,29 @@ int run_import(const ImportOptions &options) {
   }
 
   // Every conflict is found before anything is written.
+  const std::vector<BlockedVariable> blocked = blocked_variables();
   for (const ConnectionDoc &doc : docs) {
     if (std::string fault = connection_problem(doc); !fault.empty()) {
       return failure(file + ": connection '" + PorticoEscapeControls(doc.name.c_str()).str() + "': " + fault +
                      "; nothing imported");
     }
-    if (std::string blocked = refuse_blocked(doc.variables); !blocked.empty()) {
-      return failure(file + ": connection '" + doc.name + "': " + blocked + "; nothing imported");
+    if (std::string refused = refuse_blocked(doc.variables, blocked); !refused.empty()) {
+      return failure(file + ": connection '" + doc.name + "': " + refused + "; nothing imported");
     }
   }
   // The whole file is one write step: the checks see the state the writes go to, and either every
   // connection of the file is stored or none.
   PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
   std::vector<bool> exists(docs.size(), false), unchanged(docs.size(), false);
+  // The names met so far in each store, compared as the store compares them (without regard to case).
+  struct NoCaseLess {
+    bool operator()(const std::string &a, const std::string &b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+  };
+  std::set<std::string, NoCaseLess> seen[2];
   for (size_t i = 0; i < docs.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) {
-      if (docs[j].system == docs[i].system && same_name(docs[j].name, docs[i].name)) {
-        return failure(file + ": connection '" + docs[i].name + "' is in it twice for " + store_name(docs[i].system) +
-                       "; nothing imported");
-      }
+    if (!seen[docs[i].system ? 1 : 0].insert(docs[i].name).second) {
+      return failure(file + ": connection '" + docs[i].name + "' is in it twice for " + store_name(docs[i].system) +
+                     "; nothing imported");
     }
     bool system = false;
     std::string stored_name;
