@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -355,6 +356,7 @@ LONG HiveStore::commit_transaction() {
   if (open && status != ERROR_SUCCESS) {
     Statement rollback(m_db, slot(kRollback), kRollback);
     rollback.step();
+    m_tree_cache = TreeCache();
   }
   m_txn = Txn::kNone;
   m_txn_write = false;
@@ -366,6 +368,7 @@ void HiveStore::rollback_transaction() {
   if (m_db && m_txn == Txn::kOpen && m_pid == fork_generation() && !sqlite3_get_autocommit(m_db)) {
     Statement rollback(m_db, slot(kRollback), kRollback);
     rollback.step();
+    m_tree_cache = TreeCache();
   }
   m_txn = Txn::kNone;
   m_txn_write = false;
@@ -468,13 +471,13 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
 // another process holds it (setting up a new store at the same moment, or writing before its own
 // switch), the switch is tried again until the busy time-out.
 LONG HiveStore::use_wal() {
-  int waited = 0, pause = 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  int pause = 1;
   for (;;) {
     LONG status = exec("PRAGMA journal_mode=WAL");
-    if (status != ERROR_BUSY || waited >= kBusyTimeoutMs) return status;
+    if (status != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) return status;
     struct timespec t = {0, pause * 1000000L};
     nanosleep(&t, nullptr);
-    waited += pause;
     pause = std::min(pause * 2, 50);
   }
 }
@@ -758,8 +761,10 @@ LONG HiveStore::read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> 
     status = read_tree_rows(id, read.get());
     if (status == ERROR_SUCCESS) {
       *keys = read;
-      // A write transaction's reads are not kept: they may hold its writes, which a rollback undoes.
-      m_tree_cache = m_txn_write ? TreeCache() : TreeCache{id, version, changes, *keys};
+      // Reads inside a write transaction are not kept (a read transaction also becomes one with its
+      // first write): they may hold its writes, which a rollback undoes without moving either count.
+      bool writing = m_txn_write || sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE;
+      m_tree_cache = writing ? TreeCache() : TreeCache{id, version, changes, *keys};
     }
   }
   if (own) {

@@ -135,8 +135,8 @@ class HiveStore {
   bool m_txn_write = false;
   LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error
   // The last subtree read whole, valid while neither another connection (the data version) nor this one
-  // (its count of changed rows) has changed the store. Trees read after a write transaction's own
-  // writes are never kept: a rollback would undo them without moving either count.
+  // (its count of changed rows) has changed the store. Trees read inside a write transaction are never
+  // kept: a rollback would undo its writes without moving either count.
   struct TreeCache {
     KeyId id = 0;
     int64_t data_version = 0;

@@ -219,6 +219,14 @@ TEST(RegistryTree, AReadAfterAnyChangeShowsTheChange) {
     EXPECT_NE(read_whole(key, nullptr).find("[Undone]"), std::string::npos);
   }, false);
   in_transaction(0, [&](HKEY key) { EXPECT_EQ(read_whole(key, nullptr), kept); }, true);
+  // A transaction begun for reading becomes a writer with its first write; its reads after that are
+  // its own too.
+  in_transaction(0, [&](HKEY key) {
+    KeyHandle undone;
+    ASSERT_EQ(create(key, "Undone", undone.out()), ERROR_SUCCESS);
+    EXPECT_NE(read_whole(key, nullptr).find("[Undone]"), std::string::npos);
+  }, false);
+  in_transaction(0, [&](HKEY key) { EXPECT_EQ(read_whole(key, nullptr), kept); }, true);
   EXPECT_EQ(read_whole(HKEY_CURRENT_USER, path), kept);
   // Another process's write and delete.
   EXPECT_EQ(read_then("other process",
