@@ -78,7 +78,7 @@ void free_slot(ipc_channel *c) {
 // Ends the channel's transport connection; the endpoint is gone afterwards whatever the result.
 int shut_down(ipc_channel *c) {
   ipc_dump_event(EV_DISCONNECTING, c, 0);
-  // A transport connect that failed left no connection (its endpoint is -1): nothing to shut down, and
+  // A transport connect that failed left no connection (the endpoint is -1): nothing to shut down, and
   // no failure to report.
   if (c->endpoint < 0) return 0;
   int rc = c->ops ? c->ops->tp_shutdown(c->endpoint) : 0;
@@ -146,6 +146,9 @@ int channel_open(const char *host, char *service, int group, int protocol, int d
 
   if (int failed = c->ops->tp_connect(host, service, &c->endpoint, &c->max_packet_length); failed != 0) {
     *transport_failed = true;
+    // The record stays for the caller to close, without a connection: a transport may have named the
+    // endpoint it tried (the pipe transport its slot), which another channel may take in the meantime.
+    c->endpoint = -1;
     return ipc_take_transport_error(c, failed);
   }
   ipc_dump_event(EV_CONNECTED, c, 0);
@@ -183,6 +186,7 @@ int channel_reconnect(int instance, const char *host, char *reconnect, ipc__reco
       progress(context, &failed);
     }
   }
+  c->endpoint = -1;  // no connection is left to shut down
   return IPCERR_RECONNECT;
 }
 

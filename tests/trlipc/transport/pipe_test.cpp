@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "groups/groups.h"
 #include "test_support.h"
+#include "trlipc.h"
 #include "transport/errors.h"
 #include "transport/log.h"
 #include "runtime_fixture.h"
@@ -226,6 +228,25 @@ TEST_F(PipeTest, AProgramThatCannotStartFailsWith1102AndLeavesNothingOpen) {
   std::string log = read_file(ipc_log_name());
   EXPECT_NE(log.find("        ipcwpipeerr = (1102) Can't create server process.\n"), std::string::npos) << log;
   EXPECT_NE(log.find("        errno = (2) No such file or directory\n"), std::string::npos) << log;
+}
+
+TEST_F(PipeTest, AChannelWhosePipeConnectFailedClosesNothingOfTheSlotsNextOwner) {
+  // The failed channel stays for its caller to close; meanwhile another connection takes slot 128.
+  rpi_login_record login{};
+  char program[] = "/nonexistent/zentrixd";
+  int failed = -1;
+  char *message = nullptr;
+  ASSERT_EQ(ipc_connect("", program, &login, 2, 2, 0, const_cast<rpi_group *>(trlrpi_group()), &failed, &message), 1102);
+  ASSERT_EQ(dbirpi_find_instance(failed), 1);
+  int slot = connect(echo_program());
+  ASSERT_EQ(slot, 128);
+  EXPECT_EQ(ipc_diskumbobulate(failed), 0);
+  EXPECT_EQ(dbirpi_find_instance(failed), 0);
+  int r = -1, w = -1;
+  pipe_slot_handles(slot, &r, &w);
+  EXPECT_GE(r, 0) << "the other connection's pipes were closed";
+  EXPECT_GE(w, 0);
+  EXPECT_EQ(ops.tp_shutdown(slot), 0);
 }
 
 TEST_F(PipeTest, ListenAdoptsTheHandlesAsSlot1) {
