@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -75,15 +76,27 @@ bool reap_within(pid_t child) {
   }
 }
 
+// Children being waited for by a thread of their own; beyond kMaxReapers, a child that runs on is left
+// to later pipe calls, so that children that never end cannot take ever more threads.
+std::atomic<int> g_reapers{0};
+constexpr int kMaxReapers = 16;
+
 // Waits for a child that did not end with its pipes in a thread of its own: the caller goes on, and the
 // child is reaped the moment it ends. Without a thread, a later pipe call reaps it.
 void reap_in_background(pid_t child) {
+  if (g_reapers.fetch_add(1) >= kMaxReapers) {
+    g_reapers.fetch_sub(1);
+    g_unreaped.push_back(child);
+    return;
+  }
   try {
     std::thread([child] {
       while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
       }
+      g_reapers.fetch_sub(1);
     }).detach();
   } catch (const std::system_error &) {
+    g_reapers.fetch_sub(1);
     g_unreaped.push_back(child);
   }
 }
