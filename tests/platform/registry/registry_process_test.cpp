@@ -44,9 +44,24 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+// Each test a store file of its own, also when they all run in one process: this process's connection
+// to a store that another test used would keep a writer from being the last to close it.
+class RegistryProcesses : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::getenv("OMRA_USER_REGISTRY");
+    std::string store = omra::test::temp_dir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
+    setenv("OMRA_USER_REGISTRY", store.c_str(), 1);
+  }
+  void TearDown() override { setenv("OMRA_USER_REGISTRY", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
+
 }  // namespace
 
-TEST(RegistryProcesses, TwoWritersAtOnceLoseNoWrite) {
+TEST_F(RegistryProcesses, TwoWritersAtOnceLoseNoWrite) {
   constexpr int kCount = 1000;
   FILE *out_a = nullptr, *out_b = nullptr;
   pid_t a = start_writer("SOFTWARE\\Shared", "a", kCount, &out_a);
@@ -76,7 +91,7 @@ TEST(RegistryProcesses, TwoWritersAtOnceLoseNoWrite) {
   }
 }
 
-TEST(RegistryProcesses, WritersThatFindNoStoreYetAllSetItUpAndWrite) {
+TEST_F(RegistryProcesses, WritersThatFindNoStoreYetAllSetItUpAndWrite) {
   // Several programs started at once on a machine without a store: each creates it or finds it made,
   // and none fails while another switches it to its journal mode.
   constexpr int kRounds = 15, kWriters = 4, kCount = 5;
@@ -106,7 +121,7 @@ TEST(RegistryProcesses, WritersThatFindNoStoreYetAllSetItUpAndWrite) {
   setenv("OMRA_USER_REGISTRY", saved.c_str(), 1);
 }
 
-TEST(RegistryProcesses, AWriterKilledInTheMiddleLeavesEveryFinishedWrite) {
+TEST_F(RegistryProcesses, AWriterKilledInTheMiddleLeavesEveryFinishedWrite) {
   FILE *out = nullptr;
   pid_t writer = start_writer("SOFTWARE\\Killed", "v", 100000, &out);
   ASSERT_GT(writer, 0);
@@ -139,7 +154,7 @@ TEST(RegistryProcesses, AWriterKilledInTheMiddleLeavesEveryFinishedWrite) {
 
 // A program that ends closes its stores: the main file alone (a backup copy of it, without the
 // write-ahead log beside it) holds every write the program made.
-TEST(RegistryProcesses, AProgramThatEndsLeavesEveryWriteInTheMainFile) {
+TEST_F(RegistryProcesses, AProgramThatEndsLeavesEveryWriteInTheMainFile) {
   const std::string store = std::getenv("OMRA_USER_REGISTRY");
   constexpr int kCount = 300;
   FILE *out = nullptr;
@@ -164,7 +179,7 @@ TEST(RegistryProcesses, AProgramThatEndsLeavesEveryWriteInTheMainFile) {
 
 // A child made by fork that ends, with or without calls of its own, leaves the parent's connection and
 // write-ahead log alone: the parent goes on reading and writing, and sees the child's write.
-TEST(RegistryProcesses, AForkedChildThatEndsLeavesTheParentsStoreAlone) {
+TEST_F(RegistryProcesses, AForkedChildThatEndsLeavesTheParentsStoreAlone) {
   const std::string store = std::getenv("OMRA_USER_REGISTRY");
   KeyHandle key;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Forked", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
