@@ -354,9 +354,9 @@ LONG HiveStore::commit_transaction() {
     status = step_status(commit.step());
   }
   if (open && status != ERROR_SUCCESS) {
+    drop_tree_if_writing();
     Statement rollback(m_db, slot(kRollback), kRollback);
     rollback.step();
-    m_tree_cache = TreeCache();
   }
   m_txn = Txn::kNone;
   m_txn_write = false;
@@ -366,9 +366,9 @@ LONG HiveStore::commit_transaction() {
 
 void HiveStore::rollback_transaction() {
   if (m_db && m_txn == Txn::kOpen && m_pid == fork_generation() && !sqlite3_get_autocommit(m_db)) {
+    drop_tree_if_writing();
     Statement rollback(m_db, slot(kRollback), kRollback);
     rollback.step();
-    m_tree_cache = TreeCache();
   }
   m_txn = Txn::kNone;
   m_txn_write = false;
@@ -723,6 +723,11 @@ LONG HiveStore::key_name(KeyId id, std::string *name) {
   int rc = s.step();
   if (rc == SQLITE_ROW && name) *name = s.text(0);
   return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
+}
+
+void HiveStore::drop_tree_if_writing() {
+  // A rollback of writes drops the kept tree as well; the counts alone would also tell it stale.
+  if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE) m_tree_cache = TreeCache();
 }
 
 LONG HiveStore::data_version(int64_t *version) {
