@@ -954,6 +954,86 @@ LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTree *tree) {
   return status;
 }
 
+namespace {
+
+// Whether the names and depth of tree, written at depth levels below its hive's root, are ones that
+// RegCreateKeyEx and RegSetValueEx take: each subkey a single non-empty level of at most 255 characters.
+LONG check_tree(const OmraRegistryTree &tree, size_t depth) {
+  for (const OmraRegistryTree::Value &value : tree.values) {
+    if (value.name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
+  }
+  for (const OmraRegistryTree &sub : tree.subkeys) {
+    if (depth + 1 > kMaxDepth || sub.name.empty() || sub.name.size() > kMaxKeyName ||
+        sub.name.find('\\') != std::string::npos) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    LONG status = check_tree(sub, depth + 1);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Writes tree at key item by item through the backends (for keys in or above unixODBC's files).
+LONG walk_write(const Key &key, const OmraRegistryTree &tree) {
+  for (const OmraRegistryTree::Value &value : tree.values) {
+    LONG status = key.backend->set(key, value.name, value.type, value.data);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  for (const OmraRegistryTree &sub : tree.subkeys) {
+    Key child;
+    bool created = false;
+    LONG status = locate(key, Path{sub.name}, true, &child, &created);
+    if (status == ERROR_SUCCESS) status = walk_write(child, sub);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG OmraRegWriteTree(HKEY key, LPCTSTR sub_key, const OmraRegistryTree &tree) {
+  Call call;
+  Key *base;
+  LONG status = resolve(key, &base);
+  if (status != ERROR_SUCCESS) return status;
+  Path names = split(sub_key);
+  bool creates = !names.empty() || !tree.subkeys.empty();
+  if ((creates && !may(*base, KEY_CREATE_SUB_KEY)) || (names.empty() && !tree.values.empty() && !may(*base, KEY_SET_VALUE))) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (base->path.size() + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
+  for (const std::string &n : names) {
+    if (n.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+  }
+  status = check_tree(tree, base->path.size() + names.size());
+  if (status != ERROR_SUCCESS) return status;
+
+  Path full = base->path;
+  full.insert(full.end(), names.begin(), names.end());
+  if (base->backend == &store_backend() && !full.empty() && !above_mount(base->hive, full) && !mount_of(base->hive, full)) {
+    return store_of(*base).write_tree(base->id, names, tree);
+  }
+  // Key by key, inside the key's transaction or one of the call's own, so that all of it is written or
+  // nothing (the ini files after the stores commit).
+  Key start = *base;
+  std::shared_ptr<Transaction> own;
+  if (!start.txn) {
+    own = std::make_shared<Transaction>();
+    own->for_writing = true;
+    start.txn = own;
+  }
+  Key found;
+  bool created = false;
+  status = locate(start, names, true, &found, &created);
+  if (status == ERROR_SUCCESS) status = found.backend->writable(found);
+  if (status == ERROR_SUCCESS) status = walk_write(found, tree);
+  if (own) {
+    LONG ended = end_transaction(*own, status == ERROR_SUCCESS);
+    if (status == ERROR_SUCCESS) status = ended;
+  }
+  return status;
+}
+
 LONG RegDeleteValue(HKEY key, LPCTSTR name) {
   Call call;
   Key *k;

@@ -186,6 +186,36 @@ const std::string &level_sql(int depth, bool values) {
   return texts[static_cast<size_t>(2 * (depth - 1) + (values ? 1 : 0))];
 }
 
+// A tree is written with statements of up to this many rows each.
+constexpr int kRowsPerStatement = 32;
+
+// The statement that writes rows rows of a tree: subkeys (parent, name), each giving back its key's id
+// whether it was new or there already, or values (key, name, type, data), replacing a value of the same
+// name in its row. The update that gives an existing key back leaves it as it was.
+const std::string &rows_sql(bool values, int rows) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> made;
+    for (bool v : {false, true}) {
+      for (int n = 1; n <= kRowsPerStatement; ++n) {
+        std::string sql = v ? "INSERT INTO vals(key, name, type, data) VALUES " : "INSERT INTO keys(parent, name) VALUES ";
+        for (int i = 0; i < n; ++i) sql += i == 0 ? (v ? "(?,?,?,?)" : "(?,?)") : (v ? ",(?,?,?,?)" : ",(?,?)");
+        sql += v ? " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data"
+                 : " ON CONFLICT(parent, name) DO UPDATE SET parent = excluded.parent RETURNING id, parent, name";
+        made.push_back(std::move(sql));
+      }
+    }
+    return made;
+  }();
+  return texts[static_cast<size_t>((values ? kRowsPerStatement : 0) + rows - 1)];
+}
+
+// Names as the store compares them (COLLATE NOCASE: ASCII letters without regard to case).
+bool same_stored_name(const std::string &a, const std::string &b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
 // Which statement finds the index-th item of a walk. A walk asks for the item after the one it had last
 // (or for that one again, after ERROR_MORE_DATA): the cursor finds it with one seek, from (same item) or
 // after (next item) where it stopped; index 0 seeks from the start. Any other index is counted from the
@@ -287,7 +317,7 @@ void HiveStore::close() {
 }
 
 sqlite3_stmt **HiveStore::slot(int which) {
-  if (m_kept.empty()) m_kept.assign(kSqlCount + 2 * kTreeLevels, nullptr);
+  if (m_kept.empty()) m_kept.assign(kSqlCount + 2 * kTreeLevels + 2 * kRowsPerStatement, nullptr);
   return &m_kept[static_cast<size_t>(which)];
 }
 
@@ -689,7 +719,15 @@ LONG HiveStore::create(KeyId parent, const std::vector<std::string> &names, KeyI
   const Write kind = names.size() == 1 ? Write::kOneStatement : Write::kSteps;
   LONG status = begin_write(kind);
   if (status != ERROR_SUCCESS) return status;
-  if (names.empty()) status = exists(parent);
+  KeyId at = parent;
+  status = create_path(parent, names, &at, created);
+  status = finish_write(status, kind);
+  if (status == ERROR_SUCCESS) *id = at;
+  return status;
+}
+
+LONG HiveStore::create_path(KeyId parent, const std::vector<std::string> &names, KeyId *id, bool *created) {
+  LONG status = names.empty() ? exists(parent) : ERROR_SUCCESS;
   KeyId at = parent;
   *created = false;
   // A child found shows that its parent is there; an insert asks for the parent's row itself.
@@ -706,9 +744,84 @@ LONG HiveStore::create(KeyId parent, const std::vector<std::string> &names, KeyI
       *created = false;
     }
   }
-  status = finish_write(status, kind);
-  if (status == ERROR_SUCCESS) *id = at;
+  *id = at;
   return status;
+}
+
+LONG HiveStore::write_tree(KeyId parent, const std::vector<std::string> &names, const OmraRegistryTree &tree) {
+  LONG status = begin_write();
+  if (status != ERROR_SUCCESS) return status;
+  KeyId id = 0;
+  bool created = false;
+  status = create_path(parent, names, &id, &created);
+  // Every key below the first is one this write created or found: none can be gone.
+  std::vector<TreeLevelKey> level{{id, &tree}}, below;
+  while (status == ERROR_SUCCESS && !level.empty()) {
+    status = write_values(level);
+    below.clear();
+    if (status == ERROR_SUCCESS) status = write_subkeys(level, &below);
+    level.swap(below);
+  }
+  return finish_write(status);
+}
+
+LONG HiveStore::write_values(const std::vector<TreeLevelKey> &keys) {
+  struct Row {
+    KeyId key;
+    const OmraRegistryTree::Value *value;
+  };
+  std::vector<Row> rows;
+  for (const TreeLevelKey &k : keys) {
+    for (const OmraRegistryTree::Value &v : k.tree->values) rows.push_back({k.id, &v});
+  }
+  for (size_t first = 0; first < rows.size();) {
+    const int n = static_cast<int>(std::min<size_t>(kRowsPerStatement, rows.size() - first));
+    Statement insert(m_db, slot(kSqlCount + 2 * kTreeLevels + kRowsPerStatement + n - 1), rows_sql(true, n));
+    for (int i = 0; i < n; ++i) {
+      const Row &row = rows[first + static_cast<size_t>(i)];
+      insert.bind(4 * i + 1, row.key).bind(4 * i + 2, row.value->name);
+      insert.bind(4 * i + 3, static_cast<int64_t>(row.value->type)).bind_blob(4 * i + 4, row.value->data);
+    }
+    LONG status = step_status(insert.step());
+    if (status != ERROR_SUCCESS) return status;
+    first += static_cast<size_t>(n);
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG HiveStore::write_subkeys(const std::vector<TreeLevelKey> &keys, std::vector<TreeLevelKey> *below) {
+  std::vector<TreeLevelKey> rows;  // each subkey with its parent's id
+  for (const TreeLevelKey &k : keys) {
+    for (const OmraRegistryTree &sub : k.tree->subkeys) rows.push_back({k.id, &sub});
+  }
+  struct Made {
+    KeyId id, parent;
+    std::string name;
+  };
+  std::vector<Made> made;
+  for (size_t first = 0; first < rows.size();) {
+    const int n = static_cast<int>(std::min<size_t>(kRowsPerStatement, rows.size() - first));
+    Statement insert(m_db, slot(kSqlCount + 2 * kTreeLevels + n - 1), rows_sql(false, n));
+    for (int i = 0; i < n; ++i) {
+      const TreeLevelKey &row = rows[first + static_cast<size_t>(i)];
+      insert.bind(2 * i + 1, row.id).bind(2 * i + 2, row.tree->name);
+    }
+    // The ids come back in no promised order: each subkey finds its own by parent and name.
+    made.clear();
+    int rc;
+    while ((rc = insert.step()) == SQLITE_ROW) made.push_back({insert.integer(0), insert.integer(1), insert.text(2)});
+    if (rc != SQLITE_DONE) return status_of(rc);
+    for (int i = 0; i < n; ++i) {
+      const TreeLevelKey &row = rows[first + static_cast<size_t>(i)];
+      auto key = std::find_if(made.begin(), made.end(), [&](const Made &m) {
+        return m.parent == row.id && same_stored_name(m.name, row.tree->name);
+      });
+      if (key == made.end()) return status_of(SQLITE_CORRUPT);
+      below->push_back({key->id, row.tree});
+    }
+    first += static_cast<size_t>(n);
+  }
+  return ERROR_SUCCESS;
 }
 
 LONG HiveStore::exists(KeyId id) { return key_name(id, nullptr); }

@@ -77,6 +77,11 @@ class HiveStore {
   // The key's name as stored ("" for the root; name may be null); ERROR_KEY_DELETED when it is gone.
   LONG key_name(KeyId id, std::string *name);
   LONG set(KeyId id, const std::string &name, DWORD type, const std::string &data);
+  // Creates the missing keys names below parent and writes tree at the last of them (tree's own name is not
+  // used), in one write: the keys of tree that are missing are created and its values set, replacing a value
+  // of the same name. A level of the tree is a few statements of many rows each, however many keys it has.
+  // The names and the tree's depth are checked by the caller.
+  LONG write_tree(KeyId parent, const std::vector<std::string> &names, const OmraRegistryTree &tree);
   // Deletes the child named name of parent with its values; ERROR_ACCESS_DENIED while it has children.
   LONG remove_key(KeyId parent, const std::string &name);
   LONG remove_value(KeyId id, const std::string &name);
@@ -112,6 +117,16 @@ class HiveStore {
   LONG begin_write(Write kind = Write::kSteps);
   LONG finish_write(LONG status, Write kind = Write::kSteps);
   LONG find_child(KeyId parent, const std::string &name, KeyId *id);
+  // create's work inside a write that is already open.
+  LONG create_path(KeyId parent, const std::vector<std::string> &names, KeyId *id, bool *created);
+  // write_tree's rows, inside its write: the values of keys (each with the id it was given), then
+  // their subkeys, level by level.
+  struct TreeLevelKey {
+    KeyId id;
+    const OmraRegistryTree *tree;
+  };
+  LONG write_values(const std::vector<TreeLevelKey> &keys);
+  LONG write_subkeys(const std::vector<TreeLevelKey> &keys, std::vector<TreeLevelKey> *below);
   LONG read_tree_rows(KeyId id, std::vector<TreeKey> *keys);
   // SQLite's data version of the open read transaction: it moves with every commit of another
   // connection, in this process or another, and never with this connection's own.

@@ -56,6 +56,11 @@ LONG SetTextValue(HKEY key, LPCTSTR name, LPCTSTR text) {
                        static_cast<DWORD>(std::strlen(data) + 1));
 }
 
+OmraRegistryTree::Value TextValue(LPCTSTR name, LPCTSTR text) {
+  const char *data = text ? text : "";
+  return {name, REG_SZ, std::string(data, std::strlen(data) + 1)};
+}
+
 std::vector<CString> SubkeyNames(HKEY key, LONG *result) {
   std::vector<CString> names;
   char name[1024];
@@ -162,10 +167,11 @@ LONG write_connection_key(HKEY hive, LPCTSTR base_path, const OmraConnection &re
                           bool *variables_failed) {
   CString path = CString(base_path) + "\\" + record.m_pszConnectName;
   HKEY key = nullptr;
-  LONG rc = PorticoCreateKey(hive, path, KEY_WRITE, &key);
+  DWORD disposition = 0;
+  LONG rc = PorticoCreateKey(hive, path, KEY_WRITE, &key, &disposition);
   if (rc != ERROR_SUCCESS) return rc;
 
-  if (options & PORTICO_WRITE_REMOVE_OLDER_NAMES) {
+  if ((options & PORTICO_WRITE_REMOVE_OLDER_NAMES) && disposition == REG_OPENED_EXISTING_KEY) {
     for (LPCTSTR older : {"node", "pwd", "uid", "path_name", "dispatcher"}) RegDeleteValue(key, older);
   }
 
@@ -182,15 +188,19 @@ LONG write_connection_key(HKEY hive, LPCTSTR base_path, const OmraConnection &re
       record.m_pszService,  record.m_pszDictPath, nullptr,              record.m_pszServerType,
       levels[0],            levels[1],            levels[2],            levels[3],
       levels[4]};
-  for (int field = 0; field < PORTICO_FIELD_COUNT && rc == ERROR_SUCCESS; ++field) {
+  // Every value in one write.
+  OmraRegistryTree values;
+  values.values.reserve(PORTICO_FIELD_COUNT);
+  for (int field = 0; field < PORTICO_FIELD_COUNT; ++field) {
     if (field == PORTICO_FIELD_PASSWORD) {
       // The scrambled form holds no NUL and is stored without one; no password is a value of length 0.
-      rc = RegSetValueEx(key, kFields[field].current, 0, REG_BINARY, reinterpret_cast<const BYTE *>((LPCTSTR)password),
-                         static_cast<DWORD>(password.GetLength()));
+      values.values.push_back(
+          {kFields[field].current, REG_BINARY, std::string((LPCTSTR)password, static_cast<size_t>(password.GetLength()))});
     } else {
-      rc = SetTextValue(key, kFields[field].current, texts[field]);
+      values.values.push_back(portico::detail::TextValue(kFields[field].current, texts[field]));
     }
   }
+  rc = OmraRegWriteTree(key, nullptr, values);
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS || (options & PORTICO_WRITE_VALUES_ONLY)) return rc;
 

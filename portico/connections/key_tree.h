@@ -23,6 +23,8 @@ std::vector<CString> SubkeyNames(HKEY key, LONG *result = nullptr);
 
 // Writes text (null counts as empty) as a REG_SZ value with its terminating NUL.
 LONG SetTextValue(HKEY key, LPCTSTR name, LPCTSTR text);
+// The same value, for a tree written whole with OmraRegWriteTree.
+OmraRegistryTree::Value TextValue(LPCTSTR name, LPCTSTR text);
 
 // Deletes hive\path with everything below it, deepest keys first. ERROR_SUCCESS when it is gone.
 LONG DeleteKeyTree(HKEY hive, const CString &path);

@@ -201,16 +201,16 @@ LONG SaveUserVariablesResult(HKEY hive, LPCTSTR name, CConnectInfo &info, LPCTST
     rc = delete_variable_key(key, *old);
     if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;
   }
+  // The new variables in one write.
+  OmraRegistryTree variables;
   for (const PorticoVariable &v : info.Variables()) {
-    if (rc != ERROR_SUCCESS) break;
     if (v.name.IsEmpty()) continue;
-    HKEY variable = nullptr;
-    rc = RegCreateKeyEx(key, v.name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &variable, nullptr);
-    if (rc != ERROR_SUCCESS) break;
-    rc = portico::detail::SetTextValue(variable, "Description", v.description);
-    if (rc == ERROR_SUCCESS) rc = portico::detail::SetTextValue(variable, "Value", v.value);
-    RegCloseKey(variable);
+    OmraRegistryTree &variable = variables.subkeys.emplace_back();
+    variable.name = (LPCTSTR)v.name;
+    variable.values = {portico::detail::TextValue("Description", v.description),
+                       portico::detail::TextValue("Value", v.value)};
   }
+  if (rc == ERROR_SUCCESS) rc = OmraRegWriteTree(key, nullptr, variables);
   RegCloseKey(key);
   return rc == ERROR_SUCCESS ? step.Commit() : rc;
 }

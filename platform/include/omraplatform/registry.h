@@ -203,6 +203,18 @@ struct OmraRegistryTree {
 };
 OMRAPLATFORM_API LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTree *tree);
 
+// Not a Windows call, the counterpart of OmraRegReadTree: creates the key at sub_key below key (null or ""
+// for key itself) and every key of tree below it that is missing, and sets each of tree's values, replacing
+// a value of the same name in its place. Keys and values that tree does not name stay as they are; tree's
+// own name is not used. All of it is written or none of it: one step of its own, or of the transaction of
+// a key opened under one. Needs KEY_CREATE_SUB_KEY to create keys and KEY_SET_VALUE to set values on key
+// itself. ERROR_INVALID_PARAMETER, with nothing written, for a subkey name that is empty, holds a
+// backslash or is longer than 255 characters, a value name longer than 16,383, or a tree deeper than 512
+// levels. In a store, each level of the tree is written with a few statements, however many keys it has,
+// which makes this the cheap way to write many keys; keys in unixODBC's files, or above them, are written
+// key by key.
+OMRAPLATFORM_API LONG OmraRegWriteTree(HKEY key, LPCTSTR sub_key, const OmraRegistryTree &tree);
+
 // Replaces each %NAME% by the environment variable NAME (looked up as written, then without regard to
 // case); a reference to a variable that is not set stays as written. Returns the size of the expansion
 // in characters with its terminating zero, which is written to dst only when it fits in dst_size;

@@ -1,6 +1,7 @@
 // Reading a whole subtree at once: the same keys, values, data and order as walking it call by call, in
 // the store and in unixODBC's files; a transaction's own writes and snapshot; a tree read again after
-// any change, from whichever connection or process; and the errors of a call.
+// any change, from whichever connection or process; and the errors of a call. Writing one: the same
+// store as the calls would leave, all of it or nothing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,20 @@ std::string read_by_calls(HKEY base, const char *path, const char *name) {
   KeyHandle key;
   LONG status = RegOpenKeyEx(base, path, 0, KEY_READ, key.out());
   return status == ERROR_SUCCESS ? walked(key, name) : "error " + std::to_string(status);
+}
+
+// Writes tree at key call by call, as OmraRegWriteTree is to leave it.
+void write_by_calls(HKEY key, const OmraRegistryTree &tree) {
+  for (const auto &v : tree.values) ASSERT_EQ(set(key, v.name.c_str(), v.type, v.data), ERROR_SUCCESS) << v.name;
+  for (const OmraRegistryTree &sub : tree.subkeys) {
+    KeyHandle child;
+    ASSERT_EQ(create(key, sub.name.c_str(), child.out()), ERROR_SUCCESS) << sub.name;
+    write_by_calls(child, sub);
+  }
+}
+
+OmraRegistryTree::Value text_value(const std::string &name, const std::string &text) {
+  return {name, REG_SZ, text + '\0'};
 }
 
 }  // namespace
@@ -264,4 +279,141 @@ TEST(RegistryTree, ErrorsAreThoseOfTheCalls) {
   tree.name = "stale";
   EXPECT_EQ(OmraRegReadTree(key, nullptr, &tree), ERROR_KEY_DELETED);
   EXPECT_TRUE(tree.name.empty() && tree.values.empty() && tree.subkeys.empty());
+}
+
+TEST(RegistryTree, AWrittenTreeIsWhatTheCallsWouldHaveWritten) {
+  // Onto keys that hold values and subkeys already: a value rewritten in its place (named in another
+  // case), values and keys the tree does not name kept, a key named in another case kept as it is
+  // spelled, two siblings of the tree that name one key, data with NUL bytes, an empty value name, more
+  // rows on one level than one statement takes, and levels deeper than a level holds.
+  OmraRegistryTree tree;
+  tree.name = "ignored";
+  tree.values = {text_value("Server", "new"), {"blob", REG_BINARY, std::string("\x00\x01\xff", 3)}, text_value("", "default")};
+  for (int i = 0; i < 70; ++i) tree.values.push_back(text_value("v" + std::to_string(i), std::to_string(i)));
+  OmraRegistryTree vars;
+  vars.name = "user variables";
+  for (int i = 0; i < 40; ++i) {
+    OmraRegistryTree &var = vars.subkeys.emplace_back();
+    var.name = "VAR_" + std::to_string(i);
+    var.values = {text_value("Description", "variable " + std::to_string(i)), text_value("Value", std::to_string(i))};
+  }
+  OmraRegistryTree again;
+  again.name = "User Variables";
+  again.values = {text_value("second", "merged")};
+  again.subkeys.push_back(vars.subkeys[3]);
+  again.subkeys.back().values = {text_value("value", "rewritten")};
+  OmraRegistryTree deep;
+  deep.name = "Deep";
+  OmraRegistryTree *at = &deep;
+  for (int level = 1; level <= 11; ++level) {
+    at = &at->subkeys.emplace_back();
+    at->name = "L" + std::to_string(level);
+    at->values = {text_value("level", std::to_string(level))};
+  }
+  tree.subkeys = {vars, again, deep};
+
+  for (const char *name : {"Whole", "Calls"}) {
+    KeyHandle conn, old_var;
+    ASSERT_EQ(create(HKEY_CURRENT_USER, ("SOFTWARE\\WriteTree\\"s + name).c_str(), conn.out()), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(conn, "kept", "as it was"), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(conn, "SERVER", "old"), ERROR_SUCCESS);
+    ASSERT_EQ(create(conn, "User Variables\\OLD", old_var.out()), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(old_var, "Value", "kept"), ERROR_SUCCESS);
+  }
+  KeyHandle calls;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\WriteTree\\Calls", calls.out()), ERROR_SUCCESS);
+  write_by_calls(calls, tree);
+  ASSERT_EQ(OmraRegWriteTree(HKEY_CURRENT_USER, "SOFTWARE\\WriteTree\\Whole", tree), ERROR_SUCCESS);
+
+  std::string whole = read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteTree\\Whole", "key");
+  EXPECT_EQ(whole, read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteTree\\Calls", "key"));
+  EXPECT_NE(whole.find("  kept 1 =as it was\0\n  SERVER 1 =new\0\n  blob 3 ="s), std::string::npos) << whole;
+  EXPECT_NE(whole.find("[User Variables]\n    second 1 =merged"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("Value 1 =rewritten"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("[L11]\n"), std::string::npos) << whole;
+  // New keys below a handle, down a path that does not exist yet.
+  ASSERT_EQ(OmraRegWriteTree(calls, "New\\Below", vars), ERROR_SUCCESS);
+  KeyHandle by_calls;
+  ASSERT_EQ(create(calls, "New\\By Calls", by_calls.out()), ERROR_SUCCESS);
+  write_by_calls(by_calls, vars);
+  std::string below = read_by_calls(calls, "New\\Below", "x");
+  EXPECT_EQ(below, read_by_calls(calls, "New\\By Calls", "x"));
+  EXPECT_NE(below.find("[VAR_39]"), std::string::npos) << below;
+
+  // In unixODBC's files, and above them: key by key, with the same result as the calls.
+  OmraRegistryTree sources;
+  OmraRegistryTree &dsn = sources.subkeys.emplace_back();
+  dsn.name = "Written Source";
+  dsn.values = {text_value("Driver", "/usr/lib/libtree.so"), text_value("Server", "db.example.net")};
+  OmraRegistryTree above;
+  above.subkeys.push_back(sources);
+  above.subkeys.back().name = "ODBC.INI";
+  ASSERT_EQ(OmraRegWriteTree(HKEY_CURRENT_USER, "SOFTWARE\\ODBC", above), ERROR_SUCCESS);
+  std::string ini = read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\Written Source", "dsn");
+  EXPECT_EQ(ini, "[dsn]\n  Driver 1 =/usr/lib/libtree.so\0\n  Server 1 =db.example.net\0\n"s);
+}
+
+TEST(RegistryTree, AWriteThatFailsWritesNothing) {
+  KeyHandle base, read_only;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", base.out()), ERROR_SUCCESS);
+  ASSERT_EQ(set_string(base, "before", "1"), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", 0, KEY_READ, read_only.out()), ERROR_SUCCESS);
+  const std::string before = read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", "base");
+
+  // Names that no key may have, deep in a tree whose other keys are fine, and a tree too deep.
+  OmraRegistryTree good;
+  good.values = {text_value("after", "2")};
+  good.subkeys.emplace_back().name = "fine";
+  for (const std::string &bad : {"a\\b"s, ""s, std::string(256, 'k')}) {
+    OmraRegistryTree tree = good;
+    tree.subkeys[0].subkeys.emplace_back().name = bad;
+    EXPECT_EQ(OmraRegWriteTree(base, "Sub", tree), ERROR_INVALID_PARAMETER) << bad;
+  }
+  OmraRegistryTree tall = good;
+  OmraRegistryTree *at = &tall;
+  for (int level = 0; level < 520; ++level) {
+    at = &at->subkeys.emplace_back();
+    at->name = "T";
+  }
+  EXPECT_EQ(OmraRegWriteTree(base, nullptr, tall), ERROR_INVALID_PARAMETER);
+  OmraRegistryTree long_value;
+  long_value.values = {text_value(std::string(16384, 'v'), "x")};
+  EXPECT_EQ(OmraRegWriteTree(base, nullptr, long_value), ERROR_INVALID_PARAMETER);
+  // Handles that may not write, or are no handles.
+  EXPECT_EQ(OmraRegWriteTree(read_only, nullptr, good), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(OmraRegWriteTree(read_only, "Sub", OmraRegistryTree()), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(OmraRegWriteTree(reinterpret_cast<HKEY>(0x1234), nullptr, good), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", "base"), before);
+
+  // A key removed through another handle takes nothing, at itself or below.
+  KeyHandle gone;
+  ASSERT_EQ(create(base, "Gone", gone.out()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKey(base, "Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(OmraRegWriteTree(gone, nullptr, good), ERROR_KEY_DELETED);
+  EXPECT_EQ(OmraRegWriteTree(gone, "Sub\\Deeper", good), ERROR_KEY_DELETED);
+  EXPECT_EQ(read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", "base"), before);
+
+  // In unixODBC's file a value it cannot hold fails the write after another source was written: that
+  // one is not in the file either.
+  OmraRegistryTree sources;
+  sources.subkeys.emplace_back().name = "First Source";
+  sources.subkeys.back().values = {text_value("Driver", "/usr/lib/libtree.so")};
+  sources.subkeys.emplace_back().name = "Second Source";
+  sources.subkeys.back().values = {{"Driver", REG_BINARY, "\x01\x02"}};
+  EXPECT_EQ(OmraRegWriteTree(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI", sources), ERROR_INVALID_PARAMETER);
+  KeyHandle first;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\First Source", 0, KEY_READ, first.out()),
+            ERROR_FILE_NOT_FOUND);
+
+  // Under a transaction: the transaction's reads see the tree, a rollback takes it back.
+  HANDLE txn = CreateTransaction(nullptr, nullptr, TRANSACTION_FOR_WRITING, 0, 0, 0, nullptr);
+  KeyHandle in_txn;
+  ASSERT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", 0, KEY_ALL_ACCESS, in_txn.out(), txn, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(OmraRegWriteTree(in_txn, "Sub", good), ERROR_SUCCESS);
+  EXPECT_NE(read_whole(in_txn, nullptr).find("[fine]"), std::string::npos);
+  EXPECT_EQ(read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", "base"), before) << "seen before the commit";
+  ASSERT_TRUE(RollbackTransaction(txn));
+  CloseHandle(txn);
+  EXPECT_EQ(read_by_calls(HKEY_CURRENT_USER, "SOFTWARE\\WriteFails", "base"), before);
 }
