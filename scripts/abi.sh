@@ -17,10 +17,10 @@ build=${2:-build}
 
 # library name, its file in the build tree, the header folders that describe its ABI
 libraries=(
-  "trlipc        trlipc/libtrlipc.so.1             trlipc/include"
-  "omraplatform  platform/libomraplatform.so.1     platform/include"
-  "omrautils     omrautils/libomrautils.so.1       omrautils/include platform/include"
-  "portico       portico/libportico.so.1           portico/include omrautils/include platform/include trlipc/include"
+  "trlipc        lib/libtrlipc.so.1                trlipc/include"
+  "omraplatform  lib/libomraplatform.so.1          platform/include"
+  "omrautils     lib/libomrautils.so.1             omrautils/include platform/include"
+  "portico       lib/libportico.so.1               portico/include omrautils/include platform/include trlipc/include"
 )
 
 status=0
