@@ -313,6 +313,7 @@ void HiveStore::close() {
   m_db = nullptr;
   m_read_only = false;
   m_missing = false;
+  m_unchecked = false;
   m_tree_cache = TreeCache();
 }
 
@@ -334,6 +335,7 @@ LONG HiveStore::open(Mode mode) {
   LONG status = ERROR_SUCCESS;
   if (m_db) {
     status = mode == Mode::kWrite && m_read_only ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    if (status == ERROR_SUCCESS && mode == Mode::kWrite && m_unchecked) status = check_file();
   } else {
     // A missing file is looked for again on every call: another process may have created it.
     m_missing = false;
@@ -348,7 +350,11 @@ LONG HiveStore::open(Mode mode) {
 LONG HiveStore::open_in_transaction(Mode mode) {
   if (m_pid != fork_generation()) return ERROR_TRANSACTION_NOT_ACTIVE;  // the parent's transaction
   if (m_txn_failure != ERROR_SUCCESS) return m_txn_failure;
-  if (m_db) return mode == Mode::kWrite && m_read_only ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  if (m_db) {
+    if (mode == Mode::kRead) return ERROR_SUCCESS;
+    if (m_read_only) return ERROR_ACCESS_DENIED;
+    return m_unchecked ? check_file() : ERROR_SUCCESS;
+  }
   if (mode == Mode::kRead) return ERROR_SUCCESS;  // still no file: the hive is empty
   // The store did not exist when the transaction began; its first write creates it and takes the lock.
   // Setting the new file up takes transactions of its own, before this one begins.
@@ -461,40 +467,65 @@ LONG HiveStore::open_file(const std::string &path, Mode mode) {
   } else if (status == ERROR_SUCCESS && application_id != kApplicationId) {
     status = ERROR_BADDB;
   }
-  // The check reads the whole file; a second connection of this process to a file it has checked and
-  // that has not changed since (a transaction's own connection) skips it.
-  FileIdentity file_id{};
-  bool known = false;
-  if (status == ERROR_SUCCESS && stat(path.c_str(), &st) == 0) {
-    file_id = FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    known = std::find(g_checked.begin(), g_checked.end(), file_id) != g_checked.end();
-  }
-  if (status == ERROR_SUCCESS && !known) {
-    Statement check(m_db, "PRAGMA quick_check");
-    rc = check.step();
-    status = step_status(rc);
-    if (rc == SQLITE_ROW && check.text(0) != "ok") status = ERROR_BADDB;
-    if (status == ERROR_SUCCESS && file_id.inode) g_checked.push_back(file_id);
+  // A store in its current form is checked whole before this process first writes it, and is never
+  // written when it is damaged; until then every page a read meets is checked as it is read, so that
+  // reading one key does not cost a read of the whole file. Any other store is checked whole before
+  // anything (the switch into WAL mode, an upgrade) may write it.
+  bool current = false;
+  if (status == ERROR_SUCCESS) status = exec("PRAGMA cell_size_check=ON");
+  if (status == ERROR_SUCCESS) status = in_current_form(&current);
+  if (status == ERROR_SUCCESS) {
+    m_unchecked = true;
+    if (mode == Mode::kWrite || !current) status = check_file();
   }
   if (status == ERROR_SUCCESS && !m_read_only) {
     // NORMAL is durable against a killed process in WAL mode; only a power loss may lose the last
     // commits, and never leaves a half-written one.
-    status = use_wal();
+    if (!current) status = use_wal();
     if (status == ERROR_SUCCESS) status = exec("PRAGMA synchronous=NORMAL");
     if (status == ERROR_SUCCESS && m_shared_with_readers) keep_journal_files();
   }
+  if (status == ERROR_SUCCESS && !m_read_only && !current) status = keep_ids_unique();
   if (status != ERROR_SUCCESS) {
     close();
     return status;
   }
-  if (!m_read_only) status = keep_ids_unique();
-  if (status != ERROR_SUCCESS) {
-    close();
-    return status;
-  }
-  add_order_index();
+  if (!current) add_order_index();
   if (mode == Mode::kWrite && m_read_only) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
+}
+
+LONG HiveStore::in_current_form(bool *current) {
+  Statement s(m_db,
+              "SELECT (SELECT user_version FROM pragma_user_version) >= 2"
+              " AND (SELECT journal_mode FROM pragma_journal_mode) = 'wal'"
+              " AND EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_in_order')");
+  int rc = s.step();
+  *current = rc == SQLITE_ROW && s.integer(0) != 0;
+  return step_status(rc);
+}
+
+LONG HiveStore::check_file() {
+  // A second connection of this process to a file it has checked and that has not changed since (a
+  // transaction's own connection) skips the check.
+  struct stat st;
+  FileIdentity file_id{};
+  if (stat(m_path.c_str(), &st) == 0) {
+    file_id = FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    if (std::find(g_checked.begin(), g_checked.end(), file_id) != g_checked.end()) {
+      m_unchecked = false;
+      return ERROR_SUCCESS;
+    }
+  }
+  Statement check(m_db, "PRAGMA quick_check");
+  int rc = check.step();
+  LONG status = step_status(rc);
+  if (rc == SQLITE_ROW && check.text(0) != "ok") status = ERROR_BADDB;
+  if (status == ERROR_SUCCESS) {
+    m_unchecked = false;
+    if (file_id.inode) g_checked.push_back(file_id);
+  }
+  return status;
 }
 
 // Switching a store into WAL mode needs it alone for a moment, and SQLite does not wait for that: while

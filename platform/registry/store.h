@@ -3,8 +3,9 @@
 // The store is opened on first use and reopened when the file it names changes (the environment that
 // names it was changed) or the process forked. Its statements are prepared once per connection. Every write is one IMMEDIATE transaction in WAL mode,
 // with a busy time-out, so that another process's writes wait instead of failing and a process killed
-// at any moment leaves the last committed state. A file that is not a database, is another
-// program's database or fails the integrity check is refused with ERROR_BADDB and never written.
+// at any moment leaves the last committed state. A file that is not a database or is another
+// program's database is refused with ERROR_BADDB. One that fails the check of the whole file, made before
+// the first write of the process, is never written; until then reads check the pages they meet.
 #pragma once
 
 #include <sqlite3.h>
@@ -106,6 +107,10 @@ class HiveStore {
   LONG identity(int64_t *application_id, int64_t *tables);
   LONG read_identity(int64_t *application_id, int64_t *tables);
   LONG initialise();
+  // Whether the store is in the form this version writes (ids kept unique, the order index, WAL mode).
+  LONG in_current_form(bool *current);
+  // Reads the whole file (PRAGMA quick_check): ERROR_BADDB when it is damaged.
+  LONG check_file();
   LONG keep_ids_unique();
   void add_order_index();
   LONG exec(const char *sql);
@@ -149,6 +154,7 @@ class HiveStore {
   std::vector<sqlite3 *> m_inherited;  // connections of the parent process, abandoned after fork
   bool m_read_only = false;
   bool m_missing = false;  // no file yet: reads see an empty hive, the first write creates it
+  bool m_unchecked = false;  // the file has not been checked whole yet: done before the first write
   enum class Txn { kNone, kPending, kOpen } m_txn = Txn::kNone;
   bool m_txn_write = false;
   LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error

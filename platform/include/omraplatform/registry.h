@@ -17,7 +17,10 @@
 //   ~/.config/omra/registry.db (created with mode 0600); HKEY_LOCAL_MACHINE in $OMRA_MACHINE_REGISTRY,
 //   else /etc/omra/registry.db, writable by whoever may write the file. The other roots hold nothing:
 //   their keys cannot be opened or created. A store that cannot be opened or is not a registry store
-//   gives ERROR_ACCESS_DENIED, ERROR_CANTOPEN or ERROR_BADDB and is never written.
+//   gives ERROR_ACCESS_DENIED, ERROR_CANTOPEN or ERROR_BADDB and is never written. A damaged store is
+//   never written either (ERROR_BADDB): a process checks the whole file before it first writes it, or
+//   opens a key for writing. Reads check each part of the file they read, so the keys that lie outside
+//   the damage can still be read (and exported); a read that meets it gives ERROR_BADDB.
 // - HKEY_CURRENT_USER\SOFTWARE\ODBC\ODBC.INI is the user's odbc.ini,
 //   HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBC.INI the system odbc.ini and HKEY_LOCAL_MACHINE\SOFTWARE\ODBC\ODBCINST.INI the odbcinst.ini that
 //   unixODBC uses (ODBCINI, ODBCSYSINI, ODBCINSTINI): a subkey is a section, a REG_SZ value an entry.

@@ -393,13 +393,73 @@ TEST(Registry, AStoreThatIsNotARegistryIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(open(HKEY_CURRENT_USER, "SOFTWARE", &key), ERROR_BADDB);
     EXPECT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\New", &key), ERROR_BADDB);
     EXPECT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "v", 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2), ERROR_BADDB);
+    // Once the store is let go (a reader of a WAL store has its -wal file while it reads), the file is
+    // as it was and nothing beside it is left.
+    use_user_store(dir + "/other.db");
+    ASSERT_EQ(open(HKEY_CURRENT_USER, "SOFTWARE", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
     EXPECT_EQ(omra::test::read_file(path), before);
     EXPECT_FALSE(omra::test::file_exists(path + "-wal"));
+    EXPECT_FALSE(omra::test::file_exists(path + "-shm"));
   }
   // A folder in place of the file.
   use_user_store(dir);
   HKEY key = nullptr;
   EXPECT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE", &key), ERROR_CANTOPEN);
+}
+
+TEST(Registry, ADamagedStoreReadsWhatIsWholeAndIsNeverWritten) {
+  // A store whose damage lies away from what a reader reads: the reader gets its keys, a read that meets
+  // the damage gets ERROR_BADDB, and no write is made, wherever it would go.
+  const std::string dir = omra::test::temp_dir();
+  const std::string path = dir + "/partly.db";
+  const std::string pattern(100, 'o');
+  use_user_store(path);
+  {
+    KeyHandle whole, big;
+    ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\Whole", whole.out()), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(whole, "server", "intact"), ERROR_SUCCESS);
+    ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\Big", big.out()), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(big, "data", std::string(40000, 'o')), ERROR_SUCCESS);
+  }
+  use_user_store(dir + "/other.db");  // the store is closed (and checkpointed) on the next call
+  {
+    KeyHandle other;
+    ASSERT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE", other.out()), ERROR_SUCCESS);
+  }
+  // The big value lies on a chain of overflow pages, each beginning with the number of the next one:
+  // one in the middle of the chain is made to point past the end of the file.
+  std::string content = omra::test::read_file(path);
+  const size_t page = 4096;
+  size_t damaged_at = 0;
+  for (size_t at = page; at + page <= content.size() && !damaged_at; at += page) {
+    if (content.compare(at + 4, pattern.size(), pattern) == 0 && content.compare(at + page + 4, pattern.size(), pattern) == 0) {
+      damaged_at = at;
+    }
+  }
+  ASSERT_NE(damaged_at, 0u) << "no overflow page found";
+  content.replace(damaged_at, 4, "\x7f\xff\xff\xff");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+
+  use_user_store(path);
+  HKEY key = nullptr;
+  {
+    KeyHandle whole;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Whole", 0, KEY_READ, whole.out()), ERROR_SUCCESS);
+    char text[16] = "";
+    DWORD size = sizeof text;
+    ASSERT_EQ(RegQueryValueEx(whole, "server", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "intact");
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Whole", 0, KEY_WRITE, &key), ERROR_BADDB);
+    EXPECT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "v", 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2), ERROR_BADDB);
+    EXPECT_EQ(create(HKEY_CURRENT_USER, "SOFTWARE\\New", &key), ERROR_BADDB);
+    OmraRegistryTree tree;
+    EXPECT_EQ(OmraRegReadTree(HKEY_CURRENT_USER, "SOFTWARE\\Big", &tree), ERROR_BADDB);
+  }
+  use_user_store(dir + "/other.db");
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(omra::test::read_file(path), content);
 }
 
 TEST(ExpandEnvironmentStrings, ReplacesSetVariablesAndKeepsTheRest) {
