@@ -109,6 +109,10 @@ TEST(PorticoExportFormat, FilesThatAreNotExportsAreRefusedWhole) {
       {"", "not JSON: parse error at line 1, column 1"},
       {R"({"a": 1,})", "not JSON: parse error"},
       {"{\"a\": 1, \"a\": 2}", "the key \"a\" is given twice"},
+      // Keys are counted per object: the same key in nested and sibling objects is no repeat, one after a
+      // nested object is.
+      {R"({"a": {"a": {"b": 1}}, "b": [{"a": 1, "b": 2}, {"a": 3, "b": 4, "b": 5}]})", "the key \"b\" is given twice"},
+      {R"({"a": {"b": 1}, "c": 2, "a": 3})", "the key \"a\" is given twice"},
       {std::string(100, '[') + std::string(100, ']'), "nests too deeply"},
       {"[1e999]", "number overflow"},
       {R"({"connections": []})", "not a portico export"},

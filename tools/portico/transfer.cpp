@@ -1,6 +1,7 @@
 // The JSON form of connections.
 #include "transfer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -215,18 +216,36 @@ std::string utf8_to_latin1(const std::string &text) {
 
 // Parses text as JSON: no key twice in one object, no deeper than kMaxDepth. false with *error set.
 bool parse_json(const std::string &text, Json *out, std::string *error) {
-  std::vector<std::set<std::string>> keys;  // the keys seen in each open object
+  // The keys seen in each open object, innermost last. An object has a handful of keys, so a list is
+  // searched; its strings are kept for the next object at the same depth, so that a long file costs no
+  // allocation per key.
+  struct Keys {
+    std::vector<std::string> names;
+    size_t count = 0;
+  };
+  std::vector<Keys> open_objects;
+  size_t depth_open = 0;
   std::string refused;
   Json::parser_callback_t check = [&](int depth, Json::parse_event_t event, Json &parsed) {
     if (depth > kMaxDepth) {
       refused = "the document nests too deeply";
       throw std::runtime_error(refused);
     }
-    if (event == Json::parse_event_t::object_start) keys.emplace_back();
-    if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) {
-      refused = "the key \"" + parsed.get<std::string>() + "\" is given twice";
-      throw std::runtime_error(refused);
+    if (event == Json::parse_event_t::object_start) {
+      if (open_objects.size() == depth_open) open_objects.emplace_back();
+      open_objects[depth_open++].count = 0;
+    } else if (event == Json::parse_event_t::object_end && depth_open > 0) {
+      --depth_open;
+    } else if (event == Json::parse_event_t::key && depth_open > 0) {
+      Keys &keys = open_objects[depth_open - 1];
+      const std::string &key = parsed.get_ref<const std::string &>();
+      if (std::find(keys.names.begin(), keys.names.begin() + static_cast<std::ptrdiff_t>(keys.count), key) !=
+          keys.names.begin() + static_cast<std::ptrdiff_t>(keys.count)) {
+        refused = "the key \"" + key + "\" is given twice";
+        throw std::runtime_error(refused);
+      }
+      if (keys.count == keys.names.size()) keys.names.emplace_back();
+      keys.names[keys.count++].assign(key);
     }
     return true;
   };
