@@ -390,7 +390,6 @@ LONG HiveStore::commit_transaction() {
     status = step_status(commit.step());
   }
   if (open && status != ERROR_SUCCESS) {
-    drop_tree_if_writing();
     Statement rollback(m_db, slot(kRollback), kRollback);
     rollback.step();
   }
@@ -402,7 +401,6 @@ LONG HiveStore::commit_transaction() {
 
 void HiveStore::rollback_transaction() {
   if (m_db && m_txn == Txn::kOpen && m_pid == fork_generation() && !sqlite3_get_autocommit(m_db)) {
-    drop_tree_if_writing();
     Statement rollback(m_db, slot(kRollback), kRollback);
     rollback.step();
   }
@@ -869,11 +867,6 @@ LONG HiveStore::key_name(KeyId id, std::string *name) {
   return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? ERROR_KEY_DELETED : status_of(rc);
 }
 
-void HiveStore::drop_tree_if_writing() {
-  // A rollback of writes drops the kept tree as well; the counts alone would also tell it stale.
-  if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE) m_tree_cache = TreeCache();
-}
-
 LONG HiveStore::data_version(int64_t *version) {
   Statement s(m_db, slot(kDataVersion), kDataVersion);
   int rc = s.step();
@@ -911,8 +904,9 @@ LONG HiveStore::read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> 
     if (status == ERROR_SUCCESS) {
       *keys = read;
       // Reads inside a write transaction are not kept (a read transaction also becomes one with its
-      // first write): they may hold its writes, which a rollback undoes without moving either count.
-      bool writing = m_txn_write || sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE;
+      // first write): they may hold its writes, which a rollback undoes without moving either count. A
+      // tree kept before a write goes stale by the write's own count, whether it is kept or undone.
+      bool writing = sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE;
       m_tree_cache = writing ? TreeCache() : TreeCache{id, version, changes, *keys};
     }
   }

@@ -136,9 +136,6 @@ class HiveStore {
   // SQLite's data version of the open read transaction: it moves with every commit of another
   // connection, in this process or another, and never with this connection's own.
   LONG data_version(int64_t *version);
-  // Before a rollback: drops the kept tree when the transaction holds writes (a read transaction's end
-  // keeps it).
-  void drop_tree_if_writing();
   // Where the statement numbered which is kept once prepared for this connection.
   sqlite3_stmt **slot(int which);
   // The result when a walk or look-up found nothing: ERROR_KEY_DELETED when the key is gone, else absent.

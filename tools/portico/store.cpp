@@ -1,6 +1,8 @@
 // The connection store as portico's commands see it, on Portico's readers and writers.
 #include "store.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -73,8 +75,11 @@ std::string connection_problem(const ConnectionDoc &doc) {
   return fault;
 }
 
-bool same_name(const std::string &a, const std::string &b) {
-  return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
+// Both compare as CString::CompareNoCase does.
+bool same_name(const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool NameLess::operator()(const std::string &a, const std::string &b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
 std::vector<BlockedVariable> blocked_variables() {

@@ -105,6 +105,10 @@ std::string variable_problem(const VariableDoc &variable);
 // Whether two connection or variable names name the same key (the registry compares names without
 // regard to case).
 bool same_name(const std::string &a, const std::string &b);
+// Orders names the way same_name compares them, for sorted sets of names.
+struct NameLess {
+  bool operator()(const std::string &a, const std::string &b) const;
+};
 
 // One line for a registry result code.
 std::string registry_reason(LONG code);

@@ -1,6 +1,5 @@
 // portico export and import: connections and their variables as a JSON file.
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,10 +189,7 @@ int run_import(const ImportOptions &options) {
   PorticoStoreTransaction step(PorticoStoreTransaction::kWrite);
   std::vector<bool> exists(docs.size(), false), unchanged(docs.size(), false);
   // The names met so far in each store, compared as the store compares them (without regard to case).
-  struct NoCaseLess {
-    bool operator()(const std::string &a, const std::string &b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-  };
-  std::set<std::string, NoCaseLess> seen[2];
+  std::set<std::string, NameLess> seen[2];
   for (size_t i = 0; i < docs.size(); ++i) {
     if (!seen[docs[i].system ? 1 : 0].insert(docs[i].name).second) {
       return failure(file + ": connection '" + docs[i].name + "' is in it twice for " + store_name(docs[i].system) +
