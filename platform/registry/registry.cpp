@@ -868,24 +868,31 @@ LONG RegDeleteKeyTransactedA(HKEY key, LPCTSTR sub_key, REGSAM access, DWORD res
 namespace {
 
 // Nests the keys of a subtree read whole: keys[at] with its values, and its subkeys, which are the run
-// of keys that runs gives for its id.
-void nest(const std::vector<TreeKey> &keys, const std::unordered_map<KeyId, std::pair<size_t, size_t>> &runs, size_t at,
-          OmraRegistryTree *out) {
-  const TreeKey &key = keys[at];
-  out->name = key.name;
+// of keys that runs gives for its id. take: the keys are the caller's, and their texts are moved.
+void nest(std::vector<TreeKey> &keys, const std::unordered_map<KeyId, std::pair<size_t, size_t>> &runs, size_t at,
+          bool take, OmraRegistryTree *out) {
+  TreeKey &key = keys[at];
+  out->name = take ? std::move(key.name) : key.name;
   out->values.reserve(key.values.size());
-  for (const StoredValue &v : key.values) out->values.push_back({v.name, v.type, v.data});
+  for (StoredValue &v : key.values) {
+    if (take) {
+      out->values.push_back({std::move(v.name), v.type, std::move(v.data)});
+    } else {
+      out->values.push_back({v.name, v.type, v.data});
+    }
+  }
   auto run = runs.find(key.id);
   if (run == runs.end()) return;
   out->subkeys.resize(run->second.second - run->second.first);
-  for (size_t i = 0; i < out->subkeys.size(); ++i) nest(keys, runs, run->second.first + i, &out->subkeys[i]);
+  for (size_t i = 0; i < out->subkeys.size(); ++i) nest(keys, runs, run->second.first + i, take, &out->subkeys[i]);
 }
 
 LONG read_stored_tree(const Key &key, OmraRegistryTree *tree) {
-  std::shared_ptr<const std::vector<TreeKey>> read;
-  LONG status = store_of(key).read_tree(key.id, &read);
+  std::shared_ptr<std::vector<TreeKey>> read;
+  bool kept = false;
+  LONG status = store_of(key).read_tree(key.id, &read, &kept);
   if (status != ERROR_SUCCESS) return status;
-  const std::vector<TreeKey> &keys = *read;
+  std::vector<TreeKey> &keys = *read;
   // After the key itself, the keys come ordered by parent: each parent's subkeys are one run.
   std::unordered_map<KeyId, std::pair<size_t, size_t>> runs;
   runs.reserve(keys.size());
@@ -893,7 +900,7 @@ LONG read_stored_tree(const Key &key, OmraRegistryTree *tree) {
     auto [run, added] = runs.try_emplace(keys[i].parent, i, i + 1);
     if (!added) run->second.second = i + 1;
   }
-  nest(keys, runs, 0, tree);
+  nest(keys, runs, 0, !kept, tree);
   return ERROR_SUCCESS;
 }
 

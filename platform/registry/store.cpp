@@ -874,14 +874,15 @@ LONG HiveStore::data_version(int64_t *version) {
   return step_status(rc);
 }
 
-LONG HiveStore::read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> *keys) {
+LONG HiveStore::read_tree(KeyId id, std::shared_ptr<std::vector<TreeKey>> *keys, bool *kept) {
   keys->reset();
+  *kept = false;
   LONG status = open(Mode::kRead);
   if (status != ERROR_SUCCESS) return status;
   if (!m_db) {
     if (id != kRootKey) return ERROR_KEY_DELETED;
     // No file yet: an empty hive.
-    *keys = std::make_shared<const std::vector<TreeKey>>(1, TreeKey{id, 0, std::string(), {}});
+    *keys = std::make_shared<std::vector<TreeKey>>(1, TreeKey{id, 0, std::string(), {}});
     return ERROR_SUCCESS;
   }
   // Outside a transaction the walk is a read transaction of its own, so that it sees one moment.
@@ -895,19 +896,26 @@ LONG HiveStore::read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> 
   int64_t version = 0;
   const int64_t changes = sqlite3_total_changes64(m_db);
   status = data_version(&version);
-  if (status == ERROR_SUCCESS && m_tree_cache.keys && m_tree_cache.id == id && m_tree_cache.data_version == version &&
-      m_tree_cache.changes == changes) {
+  const bool unchanged = status == ERROR_SUCCESS && m_tree_cache.id == id && m_tree_cache.data_version == version &&
+                         m_tree_cache.changes == changes;
+  if (unchanged && m_tree_cache.keys) {
     *keys = m_tree_cache.keys;
+    *kept = true;
   } else if (status == ERROR_SUCCESS) {
     auto read = std::make_shared<std::vector<TreeKey>>();
     status = read_tree_rows(id, read.get());
     if (status == ERROR_SUCCESS) {
       *keys = read;
+      // A tree is kept once it is read a second time unchanged, so that one read alone costs no copy.
       // Reads inside a write transaction are not kept (a read transaction also becomes one with its
       // first write): they may hold its writes, which a rollback undoes without moving either count. A
       // tree kept before a write goes stale by the write's own count, whether it is kept or undone.
-      bool writing = sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE;
-      m_tree_cache = writing ? TreeCache() : TreeCache{id, version, changes, *keys};
+      if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE) {
+        m_tree_cache = TreeCache();
+      } else {
+        m_tree_cache = TreeCache{id, version, changes, unchanged ? read : nullptr};
+        *kept = unchanged;
+      }
     }
   }
   if (own) {

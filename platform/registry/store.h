@@ -73,8 +73,10 @@ class HiveStore {
   // The key id and every key below it, read in one read transaction (so as of one moment even outside
   // a transaction): keys[0] is the key itself, the others follow ordered by parent and then by name, so
   // that each key's subkeys come in the order they enumerate. ERROR_KEY_DELETED when the key is gone.
-  // The last tree read is kept and given again while the store has not changed since.
-  LONG read_tree(KeyId id, std::shared_ptr<const std::vector<TreeKey>> *keys);
+  // The last tree read is kept, once it was read twice unchanged, and given again while the store has
+  // not changed since. *kept: *keys is the kept copy, not to be changed; otherwise the caller may take
+  // from it.
+  LONG read_tree(KeyId id, std::shared_ptr<std::vector<TreeKey>> *keys, bool *kept);
   // The key's name as stored ("" for the root; name may be null); ERROR_KEY_DELETED when it is gone.
   LONG key_name(KeyId id, std::string *name);
   LONG set(KeyId id, const std::string &name, DWORD type, const std::string &data);
@@ -156,13 +158,14 @@ class HiveStore {
   bool m_txn_write = false;
   LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error
   // The last subtree read whole, valid while neither another connection (the data version) nor this one
-  // (its count of changed rows) has changed the store. Trees read inside a write transaction are never
-  // kept: a rollback would undo its writes without moving either count.
+  // (its count of changed rows) has changed the store: its stamp, and its keys once it was read twice.
+  // Trees read inside a write transaction are never kept: a rollback would undo its writes without
+  // moving either count.
   struct TreeCache {
     KeyId id = 0;
     int64_t data_version = 0;
     int64_t changes = 0;
-    std::shared_ptr<const std::vector<TreeKey>> keys;
+    std::shared_ptr<std::vector<TreeKey>> keys;
   } m_tree_cache;
 };
 
