@@ -3,15 +3,16 @@
 #   list99/odbcinst  `portico list` over 99 connections against `odbcinst -q -s` over 99 data sources
 #   list1000/list99  `portico list` over 1,000 connections against 99 (10 times the rows)
 #   import/list1000  `portico import` of 1,000 connections into an empty store against listing them
-# Each figure is the best of several runs (the least disturbed by other work on the machine), every
-# command pinned to the same CPU so that both sides of a ratio pay the same scheduling cost.
+# Each figure is the best of several runs (the least disturbed by other work on the machine), the
+# commands taking turns, every command pinned to the same CPU so that both sides of a ratio pay the
+# same scheduling cost.
 # Usage: portico_store_bench.sh PORTICO [RUNS]   (PORTICO: the built portico program)
 # With BENCH_JSON=FILE the four times (seconds) are also written to FILE as {"values": {...}}, the form
 # scripts/bench_report.py reads.
 set -euo pipefail
 
 portico=${1:?usage: $0 PORTICO [RUNS]}
-runs=${2:-7}
+runs=${2:-15}
 odbcinst=$(command -v odbcinst) || { echo "odbcinst is not installed" >&2; exit 1; }
 work=$(mktemp -d /tmp/portico-store-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -44,21 +45,18 @@ export_file() {
   } >"$1.json"
 }
 
-# The best elapsed time of RUNS runs of a command, in seconds; before each run, when given, a setup
-# command (not timed).
-best() {
-  local setup=$1
-  shift
-  local best= start end t r
-  for ((r = 0; r < runs; r++)); do
-    [[ -n $setup ]] && eval "$setup"
-    start=$(date +%s.%N)
-    "${pin[@]}" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z $best ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
-  echo "$best"
+# The elapsed time of one run of a command, in seconds.
+elapsed() {
+  local start end
+  start=$(date +%s.%N)
+  "${pin[@]}" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+# Keeps in the variable named $1 the smaller of its value and $2.
+keep_best() {
+  if [[ -z ${!1} ]] || (($(echo "$2 < ${!1}" | bc -l))); then printf -v "$1" '%s' "$2"; fi
 }
 
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
@@ -75,10 +73,16 @@ for ((i = 0; i < 99; i++)); do
   printf '[Source %02d]\nDriver=Zentrix\nDescription=data source %d\nServer=server%d.example.net\n\n' "$i" "$i" "$i"
 done >"$work/odbc.ini"
 
-odbc=$(best '' "$odbcinst" -q -s)
-list99=$(OMRA_USER_REGISTRY=$work/user99.db best '' "$portico" list --user)
-list1000=$(OMRA_USER_REGISTRY=$work/user1000.db best '' "$portico" list --user)
-import1000=$(OMRA_USER_REGISTRY=$work/import.db best 'rm -f "$work"/import.db*' "$portico" import 1000.json)
+# Each figure is the best of RUNS runs. The commands take turns, one run of each per round, so that
+# both sides of a ratio meet the same moments of other work on the machine.
+odbc= list99= list1000= import1000=
+for ((r = 0; r < runs; r++)); do
+  keep_best odbc "$(elapsed "$odbcinst" -q -s)"
+  keep_best list99 "$(OMRA_USER_REGISTRY=$work/user99.db elapsed "$portico" list --user)"
+  keep_best list1000 "$(OMRA_USER_REGISTRY=$work/user1000.db elapsed "$portico" list --user)"
+  rm -f "$work"/import.db*
+  keep_best import1000 "$(OMRA_USER_REGISTRY=$work/import.db elapsed "$portico" import 1000.json)"
+done
 
 placed=$([ ${#pin[@]} -gt 0 ] && echo "pinned to CPU $cpu" || echo "not pinned")
 printf 'portico store benchmark (best of %s runs, %s; load: %s)\n' "$runs" "$placed" "$(cut -d' ' -f1-3 /proc/loadavg)"
