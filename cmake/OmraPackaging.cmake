@@ -81,11 +81,7 @@ macro(omra_configure_cpack)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   # dpkg-shlibdeps finds the project's own libraries in the build tree; their packages' dependencies
   # come from the component dependencies below, with the exact version.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "")
-  foreach(library IN LISTS OMRA_LIBRARY_COMPONENTS)
-    get_target_property(library_dir ${library} BINARY_DIR)
-    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${library_dir})
-  endforeach()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 
   foreach(component IN ITEMS libtrlipc libomraplatform libomrautils libportico dev portico zentrixd)
     string(TOUPPER ${component} upper)
