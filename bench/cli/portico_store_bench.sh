@@ -76,12 +76,17 @@ done >"$work/odbc.ini"
 # Each figure is the best of RUNS runs. The commands take turns, one run of each per round, so that
 # both sides of a ratio meet the same moments of other work on the machine.
 odbc= list99= list1000= import1000=
+# (Each time is taken into a variable first: a failed command then ends the script.)
 for ((r = 0; r < runs; r++)); do
-  keep_best odbc "$(elapsed "$odbcinst" -q -s)"
-  keep_best list99 "$(OMRA_USER_REGISTRY=$work/user99.db elapsed "$portico" list --user)"
-  keep_best list1000 "$(OMRA_USER_REGISTRY=$work/user1000.db elapsed "$portico" list --user)"
+  t=$(elapsed "$odbcinst" -q -s)
+  keep_best odbc "$t"
+  t=$(OMRA_USER_REGISTRY=$work/user99.db elapsed "$portico" list --user)
+  keep_best list99 "$t"
+  t=$(OMRA_USER_REGISTRY=$work/user1000.db elapsed "$portico" list --user)
+  keep_best list1000 "$t"
   rm -f "$work"/import.db*
-  keep_best import1000 "$(OMRA_USER_REGISTRY=$work/import.db elapsed "$portico" import 1000.json)"
+  t=$(OMRA_USER_REGISTRY=$work/import.db elapsed "$portico" import 1000.json)
+  keep_best import1000 "$t"
 done
 
 placed=$([ ${#pin[@]} -gt 0 ] && echo "pinned to CPU $cpu" || echo "not pinned")
