@@ -966,15 +966,43 @@ namespace {
 // Whether the names and depth of tree, written at depth levels below its hive's root, are ones that
 // RegCreateKeyEx and RegSetValueEx take: each subkey a single non-empty level of at most 255 characters.
 LONG check_tree(const OmraRegistryTree &tree, size_t depth) {
+  // A name with a NUL in it could be written but never named again through the calls.
   for (const OmraRegistryTree::Value &value : tree.values) {
-    if (value.name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
+    if (value.name.size() > kMaxValueName || value.name.find('\0') != std::string::npos) return ERROR_INVALID_PARAMETER;
   }
   for (const OmraRegistryTree &sub : tree.subkeys) {
     if (depth + 1 > kMaxDepth || sub.name.empty() || sub.name.size() > kMaxKeyName ||
-        sub.name.find('\\') != std::string::npos) {
+        sub.name.find_first_of(std::string("\\\0", 2)) != std::string::npos) {
       return ERROR_INVALID_PARAMETER;
     }
     LONG status = check_tree(sub, depth + 1);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Whether what tree puts at path (from the hive's root) into unixODBC's files is what they hold: a file
+// holds sections only, a section string entries only. Checked before a key-by-key write begins, so that
+// the files' rules never stop it part way.
+LONG check_ini_rules(Hive hive, Path *path, const OmraRegistryTree &tree) {
+  if (hive == Hive::kNone) return tree.values.empty() && tree.subkeys.empty() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  if (mount_of(hive, *path)) {
+    const size_t level = path->size() - 3;  // 0: the file, 1: a section
+    if (!tree.values.empty() && level == 0) return ERROR_INVALID_PARAMETER;
+    for (const OmraRegistryTree::Value &value : tree.values) {
+      std::string text = value.data;
+      if (!text.empty() && text.back() == '\0') text.pop_back();
+      if (value.type != REG_SZ || !ini_name_ok(value.name) || !ini_text_ok(text)) return ERROR_INVALID_PARAMETER;
+    }
+    if (!tree.subkeys.empty() && level > 0) return ERROR_ACCESS_DENIED;
+    for (const OmraRegistryTree &sub : tree.subkeys) {
+      if (!ini_name_ok(sub.name)) return ERROR_INVALID_PARAMETER;
+    }
+  }
+  for (const OmraRegistryTree &sub : tree.subkeys) {
+    path->push_back(sub.name);
+    LONG status = check_ini_rules(hive, path, sub);
+    path->pop_back();
     if (status != ERROR_SUCCESS) return status;
   }
   return ERROR_SUCCESS;
@@ -1020,23 +1048,43 @@ LONG OmraRegWriteTree(HKEY key, LPCTSTR sub_key, const OmraRegistryTree &tree) {
   if (base->backend == &store_backend() && !full.empty() && !above_mount(base->hive, full) && !mount_of(base->hive, full)) {
     return store_of(*base).write_tree(base->id, names, tree);
   }
-  // Key by key, inside the key's transaction or one of the call's own, so that all of it is written or
-  // nothing (the ini files after the stores commit).
+  // Key by key, inside a transaction of the call's own, or inside the key's transaction back to where
+  // it was when the call began, so that all of it is written or nothing (the ini files after the stores
+  // commit).
+  status = check_ini_rules(base->hive, &full, tree);
+  if (status != ERROR_SUCCESS) return status;
   Key start = *base;
   std::shared_ptr<Transaction> own;
+  HiveStore *marked = nullptr;
+  size_t ini_writes = 0, new_sections = 0;
   if (!start.txn) {
     own = std::make_shared<Transaction>();
     own->for_writing = true;
     start.txn = own;
+  } else {
+    ini_writes = start.txn->ini_writes.size();
+    new_sections = start.txn->new_sections.size();
+    if (start.hive != Hive::kNone) {
+      marked = &store_of(start);
+      status = marked->begin_mark();
+    }
   }
   Key found;
   bool created = false;
-  status = locate(start, names, true, &found, &created);
+  if (status == ERROR_SUCCESS) status = locate(start, names, true, &found, &created);
   if (status == ERROR_SUCCESS) status = found.backend->writable(found);
   if (status == ERROR_SUCCESS) status = walk_write(found, tree);
   if (own) {
     LONG ended = end_transaction(*own, status == ERROR_SUCCESS);
     if (status == ERROR_SUCCESS) status = ended;
+  } else {
+    if (marked) marked->end_mark(status == ERROR_SUCCESS);
+    if (status != ERROR_SUCCESS) {
+      start.txn->ini_writes.erase(start.txn->ini_writes.begin() + static_cast<std::ptrdiff_t>(ini_writes),
+                                  start.txn->ini_writes.end());
+      start.txn->new_sections.erase(start.txn->new_sections.begin() + static_cast<std::ptrdiff_t>(new_sections),
+                                    start.txn->new_sections.end());
+    }
   }
   return status;
 }

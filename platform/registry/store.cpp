@@ -33,6 +33,9 @@ enum Sql : int {
   kSavepoint,
   kRelease,
   kRollbackTo,
+  kMark,
+  kReleaseMark,
+  kRollbackToMark,
   kFindChild,
   kInsertKey,
   kHasChildren,
@@ -64,6 +67,9 @@ const char *const kSqlText[kSqlCount] = {
     "SAVEPOINT registry_call",
     "RELEASE registry_call",
     "ROLLBACK TO registry_call",
+    "SAVEPOINT registry_mark",
+    "RELEASE registry_mark",
+    "ROLLBACK TO registry_mark",
     "SELECT id FROM keys WHERE parent = ? AND name = ?",
     // A parent that another handle deleted gets no child.
     "INSERT INTO keys(parent, name) SELECT ?1, ?2 WHERE EXISTS(SELECT 1 FROM keys WHERE id = ?1)",
@@ -314,6 +320,7 @@ void HiveStore::close() {
   m_read_only = false;
   m_missing = false;
   m_unchecked = false;
+  m_marked = false;
   m_tree_cache = TreeCache();
 }
 
@@ -380,6 +387,29 @@ void HiveStore::start_transaction(bool write) {
   m_txn = Txn::kPending;
   m_txn_write = write;
   m_txn_failure = ERROR_SUCCESS;
+}
+
+LONG HiveStore::begin_mark() {
+  m_marked = false;
+  LONG status = open(Mode::kRead);
+  if (status != ERROR_SUCCESS || !m_db || m_txn != Txn::kOpen) return status;
+  Statement mark(m_db, slot(kMark), kMark);
+  status = step_status(mark.step());
+  m_marked = status == ERROR_SUCCESS;
+  return status;
+}
+
+void HiveStore::end_mark(bool keep) {
+  if (!m_marked) return;
+  m_marked = false;
+  // An error that ended the whole SQLite transaction took the mark with it.
+  if (!m_db || sqlite3_get_autocommit(m_db)) return;
+  if (!keep) {
+    Statement undo(m_db, slot(kRollbackToMark), kRollbackToMark);
+    undo.step();
+  }
+  Statement release(m_db, slot(kReleaseMark), kReleaseMark);
+  release.step();
 }
 
 LONG HiveStore::commit_transaction() {

@@ -95,6 +95,11 @@ class HiveStore {
   void start_transaction(bool write);
   LONG commit_transaction();
   void rollback_transaction();
+  // Inside a transaction, a point that a call of many writes goes back to when it fails part way:
+  // end_mark(false) undoes every write since begin_mark, end_mark(true) keeps them. Nothing to do when
+  // the store has no file yet.
+  LONG begin_mark();
+  void end_mark(bool keep);
   // Releases the connection and its statements; the last connection to close moves every write from the
   // write-ahead log into the main file. A connection inherited over fork is abandoned instead: it belongs
   // to the parent. The store opens again on the next call.
@@ -153,7 +158,8 @@ class HiveStore {
   std::vector<sqlite3 *> m_inherited;  // connections of the parent process, abandoned after fork
   bool m_read_only = false;
   bool m_missing = false;  // no file yet: reads see an empty hive, the first write creates it
-  bool m_unchecked = false;  // the file has not been checked whole yet: done before the first write
+  bool m_unchecked = false;
+  bool m_marked = false;  // begin_mark set its savepoint  // the file has not been checked whole yet: done before the first write
   enum class Txn { kNone, kPending, kOpen } m_txn = Txn::kNone;
   bool m_txn_write = false;
   LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error

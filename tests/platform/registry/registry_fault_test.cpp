@@ -182,3 +182,25 @@ TEST_F(FullDisk, AFailedKeyCreationMakesNoLevelOfIt) {
         }
       });
 }
+
+TEST_F(FullDisk, ATreeWriteThatFailsMakesNoKeyOrValueOfIt) {
+  // Forty keys of two values each, with data large enough to take several pages.
+  OmraRegistryTree tree;
+  tree.values = {{"top", REG_SZ, std::string(2000, 't') + '\0'}};
+  for (int i = 0; i < 40; ++i) {
+    OmraRegistryTree &sub = tree.subkeys.emplace_back();
+    sub.name = "K" + std::to_string(i);
+    sub.values = {{"a", REG_SZ, std::string(500, 'a') + '\0'}, {"b", REG_BINARY, std::string(500, 'b')}};
+  }
+  sweep([&](int n) { return OmraRegWriteTree(HKEY_CURRENT_USER, ("SOFTWARE\\Tree" + std::to_string(n)).c_str(), tree); },
+        [&](int n, bool ok) {
+          std::string top = "SOFTWARE\\Tree" + std::to_string(n);
+          OmraRegistryTree read;
+          LONG status = OmraRegReadTree(HKEY_CURRENT_USER, top.c_str(), &read);
+          EXPECT_EQ(status, ok ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND) << top;
+          if (ok) {
+            EXPECT_EQ(read.subkeys.size(), 40u);
+            EXPECT_EQ(read.values.size(), 1u);
+          }
+        });
+}

@@ -379,6 +379,12 @@ TEST(RegistryTree, AWriteThatFailsWritesNothing) {
   OmraRegistryTree long_value;
   long_value.values = {text_value(std::string(16384, 'v'), "x")};
   EXPECT_EQ(OmraRegWriteTree(base, nullptr, long_value), ERROR_INVALID_PARAMETER);
+  // A name with a NUL in it could never be named again through the calls.
+  OmraRegistryTree nul_value = good, nul_key = good;
+  nul_value.subkeys[0].values = {text_value("v\0x"s, "x")};
+  nul_key.subkeys[0].subkeys.emplace_back().name = "k\0x"s;
+  EXPECT_EQ(OmraRegWriteTree(base, "Sub", nul_value), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(OmraRegWriteTree(base, "Sub", nul_key), ERROR_INVALID_PARAMETER);
   // Handles that may not write, or are no handles.
   EXPECT_EQ(OmraRegWriteTree(read_only, nullptr, good), ERROR_ACCESS_DENIED);
   EXPECT_EQ(OmraRegWriteTree(read_only, "Sub", OmraRegistryTree()), ERROR_ACCESS_DENIED);
@@ -404,6 +410,28 @@ TEST(RegistryTree, AWriteThatFailsWritesNothing) {
   KeyHandle first;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\First Source", 0, KEY_READ, first.out()),
             ERROR_FILE_NOT_FOUND);
+  // The same inside a transaction that goes on and commits: the failed call left nothing in it. So does
+  // a call above the files that would put a key below a source.
+  HANDLE ini_txn = CreateTransaction(nullptr, nullptr, TRANSACTION_FOR_WRITING, 0, 0, 0, nullptr);
+  KeyHandle ini_root, odbc;
+  ASSERT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI", 0, KEY_ALL_ACCESS, ini_root.out(), ini_txn,
+                                  nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "SOFTWARE\\ODBC", 0, KEY_ALL_ACCESS, odbc.out(), ini_txn, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(OmraRegWriteTree(ini_root, nullptr, sources), ERROR_INVALID_PARAMETER);
+  OmraRegistryTree stored_and_too_deep;
+  stored_and_too_deep.subkeys.emplace_back().name = "Stored Beside";
+  stored_and_too_deep.subkeys.back().values = {text_value("at", "store")};
+  stored_and_too_deep.subkeys.emplace_back().name = "ODBC.INI";
+  stored_and_too_deep.subkeys.back().subkeys = {sources.subkeys[0]};
+  stored_and_too_deep.subkeys.back().subkeys[0].subkeys.emplace_back().name = "Below A Source";
+  EXPECT_EQ(OmraRegWriteTree(odbc, nullptr, stored_and_too_deep), ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(CommitTransaction(ini_txn));
+  CloseHandle(ini_txn);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\ODBC.INI\\First Source", 0, KEY_READ, first.out()),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\ODBC\\Stored Beside", 0, KEY_READ, first.out()), ERROR_FILE_NOT_FOUND);
 
   // Under a transaction: the transaction's reads see the tree, a rollback takes it back.
   HANDLE txn = CreateTransaction(nullptr, nullptr, TRANSACTION_FOR_WRITING, 0, 0, 0, nullptr);
