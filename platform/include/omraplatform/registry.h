@@ -212,10 +212,12 @@ OMRAPLATFORM_API LONG OmraRegReadTree(HKEY key, LPCTSTR sub_key, OmraRegistryTre
 // own name is not used. All of it is written or none of it: one step of its own, or of the transaction of
 // a key opened under one. Needs KEY_CREATE_SUB_KEY to create keys and KEY_SET_VALUE to set values on key
 // itself. ERROR_INVALID_PARAMETER, with nothing written, for a subkey name that is empty, holds a
-// backslash or is longer than 255 characters, a value name longer than 16,383, or a tree deeper than 512
-// levels. In a store, each level of the tree is written with a few statements, however many keys it has,
-// which makes this the cheap way to write many keys; keys in unixODBC's files, or above them, are written
-// key by key.
+// backslash or a NUL or is longer than 255 characters, a value name that holds a NUL or is longer than
+// 16,383, or a tree deeper than 512 levels. In a store, each level of the tree is written with a few
+// statements, however many keys it has, which makes this the cheap way to write many keys. Keys in
+// unixODBC's files, or above them, are written key by key, after the whole tree was checked against
+// what the files hold (sections in a file, string entries in a section), with the error of the call
+// that the files would refuse.
 OMRAPLATFORM_API LONG OmraRegWriteTree(HKEY key, LPCTSTR sub_key, const OmraRegistryTree &tree);
 
 // Replaces each %NAME% by the environment variable NAME (looked up as written, then without regard to
