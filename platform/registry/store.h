@@ -158,8 +158,8 @@ class HiveStore {
   std::vector<sqlite3 *> m_inherited;  // connections of the parent process, abandoned after fork
   bool m_read_only = false;
   bool m_missing = false;  // no file yet: reads see an empty hive, the first write creates it
-  bool m_unchecked = false;
-  bool m_marked = false;  // begin_mark set its savepoint  // the file has not been checked whole yet: done before the first write
+  bool m_unchecked = false;  // the file has not been checked whole yet: done before the first write
+  bool m_marked = false;     // begin_mark set its savepoint
   enum class Txn { kNone, kPending, kOpen } m_txn = Txn::kNone;
   bool m_txn_write = false;
   LONG m_txn_failure = ERROR_SUCCESS;  // set when SQLite ended the transaction on an error
