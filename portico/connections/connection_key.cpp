@@ -50,12 +50,6 @@ CString unscramble(LPCTSTR data) {
 
 namespace portico::detail {
 
-LONG SetTextValue(HKEY key, LPCTSTR name, LPCTSTR text) {
-  const char *data = text ? text : "";
-  return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data),
-                       static_cast<DWORD>(std::strlen(data) + 1));
-}
-
 OmraRegistryTree::Value TextValue(LPCTSTR name, LPCTSTR text) {
   const char *data = text ? text : "";
   return {name, REG_SZ, std::string(data, std::strlen(data) + 1)};
@@ -90,8 +84,6 @@ LONG DeleteKeyTree(HKEY hive, const CString &path) {
 }
 
 }  // namespace portico::detail
-
-using portico::detail::SetTextValue;
 
 LPCTSTR PorticoFieldValueName(int field) {
   return field >= 0 && field < PORTICO_FIELD_COUNT ? kFields[field].current : nullptr;

@@ -21,9 +21,8 @@ inline std::string_view ValueText(const std::string &data) { return ValueText(da
 // to *result when given (ERROR_SUCCESS when every name was read).
 std::vector<CString> SubkeyNames(HKEY key, LONG *result = nullptr);
 
-// Writes text (null counts as empty) as a REG_SZ value with its terminating NUL.
-LONG SetTextValue(HKEY key, LPCTSTR name, LPCTSTR text);
-// The same value, for a tree written whole with OmraRegWriteTree.
+// Text (null counts as empty) as a REG_SZ value with its terminating NUL, for a tree written whole with
+// OmraRegWriteTree.
 OmraRegistryTree::Value TextValue(LPCTSTR name, LPCTSTR text);
 
 // Deletes hive\path with everything below it, deepest keys first. ERROR_SUCCESS when it is gone.
