@@ -422,6 +422,13 @@ class StoreBackend final : public Backend {
   }
 };
 
+// Whether a section of an ini file can hold the value as an entry: a REG_SZ value whose name and text
+// the file keeps as they are. *data loses its terminating NUL, leaving the entry's text.
+static bool ini_entry_ok(const std::string &name, DWORD type, std::string *data) {
+  if (!data->empty() && data->back() == '\0') data->pop_back();
+  return type == REG_SZ && ini_name_ok(name) && ini_text_ok(*data);
+}
+
 // unixODBC's ini files: the file itself (no section) holds sections only, a section holds string
 // entries and no subkeys.
 class IniBackend final : public Backend {
@@ -503,10 +510,7 @@ class IniBackend final : public Backend {
   }
 
   LONG set(const Key &key, const std::string &name, DWORD type, std::string data) const override {
-    if (key.section.empty()) return ERROR_INVALID_PARAMETER;
-    if (type != REG_SZ || !ini_name_ok(name)) return ERROR_INVALID_PARAMETER;
-    if (!data.empty() && data.back() == '\0') data.pop_back();
-    if (!ini_text_ok(data)) return ERROR_INVALID_PARAMETER;
+    if (key.section.empty() || !ini_entry_ok(name, type, &data)) return ERROR_INVALID_PARAMETER;
     LONG status = alive(key);
     if (status != ERROR_SUCCESS) return status;
     return ini_change(key, [file = key.file, section = key.section, name, data] {
@@ -627,14 +631,20 @@ const Backend &backend_at(Hive hive, const Path &path) {
   return mount_of(hive, path) ? ini_backend() : store_backend();
 }
 
-// Finds, or with create makes, the key names below base. created tells whether the last level is new.
-LONG locate(const Key &base, const Path &names, bool create, Key *out, bool *created) {
-  *created = false;
+// Whether names below base stay within the depth and the name length of a key.
+LONG check_names(const Key &base, const Path &names, bool create) {
   if (base.path.size() + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
   for (const std::string &n : names) {
     if (n.size() > kMaxKeyName) return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
   }
-  return base.backend->find(base, names, create, out, created);
+  return ERROR_SUCCESS;
+}
+
+// Finds, or with create makes, the key names below base. created tells whether the last level is new.
+LONG locate(const Key &base, const Path &names, bool create, Key *out, bool *created) {
+  *created = false;
+  LONG status = check_names(base, names, create);
+  return status == ERROR_SUCCESS ? base.backend->find(base, names, create, out, created) : status;
 }
 
 HKEY new_handle(const Key &key, REGSAM access) {
@@ -991,8 +1001,7 @@ LONG check_ini_rules(Hive hive, Path *path, const OmraRegistryTree &tree) {
     if (!tree.values.empty() && level == 0) return ERROR_INVALID_PARAMETER;
     for (const OmraRegistryTree::Value &value : tree.values) {
       std::string text = value.data;
-      if (!text.empty() && text.back() == '\0') text.pop_back();
-      if (value.type != REG_SZ || !ini_name_ok(value.name) || !ini_text_ok(text)) return ERROR_INVALID_PARAMETER;
+      if (!ini_entry_ok(value.name, value.type, &text)) return ERROR_INVALID_PARAMETER;
     }
     if (!tree.subkeys.empty() && level > 0) return ERROR_ACCESS_DENIED;
     for (const OmraRegistryTree &sub : tree.subkeys) {
@@ -1036,11 +1045,8 @@ LONG OmraRegWriteTree(HKEY key, LPCTSTR sub_key, const OmraRegistryTree &tree) {
   if ((creates && !may(*base, KEY_CREATE_SUB_KEY)) || (names.empty() && !tree.values.empty() && !may(*base, KEY_SET_VALUE))) {
     return ERROR_ACCESS_DENIED;
   }
-  if (base->path.size() + names.size() > kMaxDepth) return ERROR_INVALID_PARAMETER;
-  for (const std::string &n : names) {
-    if (n.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
-  }
-  status = check_tree(tree, base->path.size() + names.size());
+  status = check_names(*base, names, true);
+  if (status == ERROR_SUCCESS) status = check_tree(tree, base->path.size() + names.size());
   if (status != ERROR_SUCCESS) return status;
 
   Path full = base->path;
