@@ -215,6 +215,13 @@ const std::string &rows_sql(bool values, int rows) {
   return texts[static_cast<size_t>((values ? kRowsPerStatement : 0) + rows - 1)];
 }
 
+// Where a store keeps its statements beyond the fixed ones: the levels of a tree read, then the rows of
+// a tree written.
+int level_slot(int depth, bool values) { return kSqlCount + 2 * (depth - 1) + (values ? 1 : 0); }
+int rows_slot(bool values, int rows) {
+  return kSqlCount + 2 * kTreeLevels + (values ? kRowsPerStatement : 0) + rows - 1;
+}
+
 // Names as the store compares them (COLLATE NOCASE: ASCII letters without regard to case).
 bool same_stored_name(const std::string &a, const std::string &b) {
   auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -325,7 +332,7 @@ void HiveStore::close() {
 }
 
 sqlite3_stmt **HiveStore::slot(int which) {
-  if (m_kept.empty()) m_kept.assign(kSqlCount + 2 * kTreeLevels + 2 * kRowsPerStatement, nullptr);
+  if (m_kept.empty()) m_kept.assign(static_cast<size_t>(rows_slot(true, kRowsPerStatement) + 1), nullptr);
   return &m_kept[static_cast<size_t>(which)];
 }
 
@@ -835,7 +842,7 @@ LONG HiveStore::write_values(const std::vector<TreeLevelKey> &keys) {
   }
   for (size_t first = 0; first < rows.size();) {
     const int n = static_cast<int>(std::min<size_t>(kRowsPerStatement, rows.size() - first));
-    Statement insert(m_db, slot(kSqlCount + 2 * kTreeLevels + kRowsPerStatement + n - 1), rows_sql(true, n));
+    Statement insert(m_db, slot(rows_slot(true, n)), rows_sql(true, n));
     for (int i = 0; i < n; ++i) {
       const Row &row = rows[first + static_cast<size_t>(i)];
       insert.bind(4 * i + 1, row.key).bind(4 * i + 2, row.value->name);
@@ -860,7 +867,7 @@ LONG HiveStore::write_subkeys(const std::vector<TreeLevelKey> &keys, std::vector
   std::vector<Made> made;
   for (size_t first = 0; first < rows.size();) {
     const int n = static_cast<int>(std::min<size_t>(kRowsPerStatement, rows.size() - first));
-    Statement insert(m_db, slot(kSqlCount + 2 * kTreeLevels + n - 1), rows_sql(false, n));
+    Statement insert(m_db, slot(rows_slot(false, n)), rows_sql(false, n));
     for (int i = 0; i < n; ++i) {
       const TreeLevelKey &row = rows[first + static_cast<size_t>(i)];
       insert.bind(2 * i + 1, row.id).bind(2 * i + 2, row.tree->name);
@@ -997,13 +1004,13 @@ LONG HiveStore::read_tree_rows(KeyId id, std::vector<TreeKey> *keys) {
     ++depth;
     const size_t first = keys->size();
     {
-      Statement children(m_db, slot(kSqlCount + 2 * (depth - 1)), level_sql(depth, false));
+      Statement children(m_db, slot(level_slot(depth, false)), level_sql(depth, false));
       children.bind(1, id);
       take_keys(children);
     }
     if (rc != SQLITE_DONE || first == keys->size()) break;
     level = first;
-    Statement values(m_db, slot(kSqlCount + 2 * (depth - 1) + 1), level_sql(depth, true));
+    Statement values(m_db, slot(level_slot(depth, true)), level_sql(depth, true));
     values.bind(1, id);
     take_values(values, first);
   }
